@@ -344,9 +344,7 @@ TDwnLoad* CreateDwnLoad(const TDwnLoadShared& Shared, int InvAdr, int Language, 
     e.CfgId = 0;
     w->GetCaptionText(true);
     w->setTexts();
-    const QRect bar = sh.MainForm.BarFrame();
-    const int top = bar.top() + bar.height();
-    w->move(25 * nr, top + 25 * nr);
+    w->move(WindowSlotPlace(sh.MainForm.BarFrame(), nr - 1));
     w->show();
     e.TransferState = DwnTransfer::Idle;
     w->ControlsEnabled(true);

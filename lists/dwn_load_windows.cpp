@@ -5,24 +5,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-TDwnLoadWindows::~TDwnLoadWindows()
-{
-    for (const QPointer<TDwnLoad>& w : numbers_)
-        delete w.data();
-}
+// Here, where the windows' type is known: the table frees them.
+TDwnLoadWindows::~TDwnLoadWindows() = default;
 
 int TDwnLoadWindows::FreeNumber() const
 {
-    for (int i = 0; i < kDwnMaxWindows; ++i)
-        if (!numbers_[size_t(i)])
-            return i + 1;
-    return 0;
+    return numbers_.FirstFree() + 1;
 }
 
 void TDwnLoadWindows::Add(TDwnLoad* Window, int Nr)
 {
-    if (Nr >= 1 && Nr <= kDwnMaxWindows)
-        numbers_[size_t(Nr - 1)] = Window;
+    numbers_.Put(Nr - 1, Window);
     open_.append(Window);
 }
 

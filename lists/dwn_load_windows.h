@@ -1,14 +1,12 @@
 #pragma once
 
+#include "dialogs/window_slots.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 
-#include <array>
-
 class TDwnLoad;
-
-constexpr int kDwnMaxWindows = 10;
 
 // The download-list windows of one owner (the main program's download-list
 // kind, a test): the numbers 1 to 10, each held until its window is freed,
@@ -34,6 +32,7 @@ public:
     TDwnLoad* Find(const QString& FileName) const;
 
 private:
-    std::array<QPointer<TDwnLoad>, kDwnMaxWindows> numbers_;
     QList<QPointer<TDwnLoad>> open_;
+    // Number n is slot n - 1.
+    TWindowSlots<TDwnLoad> numbers_;
 };

@@ -13,29 +13,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-int OpParaSlotFor(const std::array<int, kOpParaSlots>& SlotInvAdr, int InvAdr, bool* Existing)
-{
-    if (Existing)
-        *Existing = false;
-    // Every slot is looked at: after a close the window of this inverter may
-    // sit behind a free slot.
-    for (int i = 0; i < kOpParaSlots; ++i)
-        if (SlotInvAdr[i] >= 0 && SlotInvAdr[i] == InvAdr) {
-            if (Existing)
-                *Existing = true;
-            return i;
-        }
-    for (int i = 0; i < kOpParaSlots; ++i)
-        if (SlotInvAdr[i] < 0)
-            return i;
-    return -1;
-}
-
-QPoint OpParaPlace(const QRect& MainFrame, int Slot)
-{
-    return {25 * (Slot + 1), MainFrame.top() + MainFrame.height() + 25 * (Slot + 1)};
-}
-
 Top_para* CreateOpPara(const TOpParaEnv& Env, int InvAdr, int Language)
 {
     if (!Env.Windows)
@@ -43,16 +20,15 @@ Top_para* CreateOpPara(const TOpParaEnv& Env, int InvAdr, int Language)
     TOpParaWindows& windows = *Env.Windows;
     if (InvAdr < 0)
         InvAdr = 0;
-    std::array<int, kOpParaSlots> adrs;
-    for (int i = 0; i < kOpParaSlots; ++i)
-        adrs[i] = windows[i] ? windows[i]->Core().InvAdr : -1;
-    bool existing = false;
-    const int slot = OpParaSlotFor(adrs, InvAdr, &existing);
-    if (existing) {
-        windows[slot]->Core().Restart();
-        return windows[slot];
+    // Every slot is looked at: after a close the window of this inverter may
+    // sit behind a free slot.
+    const TSlotChoice c =
+        windows.Choose(TSlotSearch::AllSlots, [InvAdr](Top_para& w) { return w.Core().InvAdr == InvAdr; });
+    if (c.Found) {
+        windows[c.Slot]->Core().Restart();
+        return windows[c.Slot];
     }
-    if (slot < 0) {
+    if (c.Slot < 0) {
         const TVortalinText* t = Env.Texts;
         const QStringList lines =
             t && t->GetStrings(2, 13) ? *t->GetStrings(2, 13) : QStringList{QStringLiteral("???")};
@@ -61,9 +37,9 @@ Top_para* CreateOpPara(const TOpParaEnv& Env, int InvAdr, int Language)
         return nullptr;
     }
     auto* w = new Top_para(Env, nullptr, InvAdr, Language);
-    windows[slot] = w;
+    windows.Put(c.Slot, w);
     if (Env.MainForm)
-        w->move(OpParaPlace(Env.MainForm.BarFrame(), slot));
+        w->move(WindowSlotPlace(Env.MainForm.BarFrame(), c.Slot));
     w->show();
     return w;
 }

@@ -4,12 +4,11 @@
 // of one inverter with their values, read cyclically (TOpParaCore), edited
 // with the value editor. Up to ten are open, one per inverter.
 
+#include "dialogs/window_slots.h"
 #include "lists/window_tools.h"
 #include "lists/op_para_core.h"
 
 #include <QAbstractTableModel>
-#include <QPointer>
-#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -37,11 +36,9 @@ private:
     TOpParaCore& core_;
 };
 
-inline constexpr int kOpParaSlots = 10;
-
 // The operator windows of one owner (the main program's operator kind, a
-// test) by slot; an empty slot is free.
-using TOpParaWindows = std::array<QPointer<Top_para>, kOpParaSlots>;
+// test) by slot.
+using TOpParaWindows = TWindowSlots<Top_para>;
 
 // What every operator window is created with: the program's shared objects,
 // the main form and tool windows (new windows cascade below the main bar, a
@@ -56,13 +53,6 @@ struct TOpParaEnv : TWindowTools {
     // The dialogs of a new window; none: every question is cancelled.
     std::function<std::shared_ptr<IOpParaInteraction>(QWidget* parent)> MakeInteraction;
 };
-
-// The slot for InvAdr given the addresses of the slots' windows (-1 free):
-// the slot of that inverter's window when one is open (Existing set), else
-// the first free slot, else -1.
-int OpParaSlotFor(const std::array<int, kOpParaSlots>& SlotInvAdr, int InvAdr, bool* Existing);
-// Where the window of slot i opens below the main window's frame.
-QPoint OpParaPlace(const QRect& MainFrame, int Slot);
 
 // Opens the operator window for InvAdr (or rebuilds the one already open)
 // among Env.Windows: the window, or null when ten are open (the message is

@@ -16,11 +16,8 @@ TOpParaKind::TOpParaKind(const TWindowTools& Tools)
     };
 }
 
-TOpParaKind::~TOpParaKind()
-{
-    for (QPointer<Top_para>& w : windows_)
-        delete w.data();
-}
+// The table frees the windows still open.
+TOpParaKind::~TOpParaKind() = default;
 
 QWidget* TOpParaKind::Show(int Inv, int Lng, const QString&)
 {
@@ -29,7 +26,7 @@ QWidget* TOpParaKind::Show(int Inv, int Lng, const QString&)
 
 void TOpParaKind::HexDisplayChanged()
 {
-    for (QPointer<Top_para>& w : windows_)
+    for (const QPointer<Top_para>& w : windows_)
         if (w)
             w->InvalidateValues();
 }

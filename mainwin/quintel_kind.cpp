@@ -14,11 +14,8 @@ TQuintelKind::TQuintelKind(const TWindowTools& Tools)
     env_.Windows = &windows_;
 }
 
-TQuintelKind::~TQuintelKind()
-{
-    for (QPointer<TfrmCpWindow>& w : windows_)
-        delete w.data();
-}
+// The table frees the windows still open.
+TQuintelKind::~TQuintelKind() = default;
 
 void TQuintelKind::TextsChanged(const TVortalinText&, const TProgCfg& Cfg)
 {

@@ -36,8 +36,6 @@ QPixmap inverterGlyph()
 
 }  // namespace
 
-QPoint CpWindowPos(int i, int mainBottom) { return {25 + 25 * i, mainBottom + 25 + 25 * i}; }
-
 TfrmCpWindow* ShowQuintelWindow(const TCpWindowEnv& Env, int a, int Language)
 {
     if (!Env.Windows)
@@ -45,19 +43,12 @@ TfrmCpWindow* ShowQuintelWindow(const TCpWindowEnv& Env, int a, int Language)
     TQuintelWindows& windows = *Env.Windows;
     if (a < 0)
         a = 0;
-    int freeEntry = -1;
-    for (int i = 0; i < kQuintelWindowCount; ++i) {
-        TfrmCpWindow* w = windows[size_t(i)];
-        if (!w) {
-            freeEntry = i;
-            break;
-        }
-        if (w->InvAdr() == a) {
-            w->Restart();
-            return w;
-        }
+    const TSlotChoice c = windows.Choose(TSlotSearch::UpToFirstFree, [a](TfrmCpWindow& w) { return w.InvAdr() == a; });
+    if (c.Found) {
+        windows[c.Slot]->Restart();
+        return windows[c.Slot];
     }
-    if (freeEntry < 0) {
+    if (c.Slot < 0) {
         const TVortalinText* t = Env.Texts;
         const QStringList* msg = t ? t->GetStrings(2, 13) : nullptr;
         const QStringList* btn = t ? t->GetStrings(0, 6) : nullptr;
@@ -67,10 +58,8 @@ TfrmCpWindow* ShowQuintelWindow(const TCpWindowEnv& Env, int a, int Language)
         return nullptr;
     }
     auto* w = new TfrmCpWindow(Env, a, Language);
-    windows[size_t(freeEntry)] = w;
-    const QRect bar = Env.MainForm.BarFrame();
-    const int bottom = bar.top() + bar.height();
-    w->move(CpWindowPos(freeEntry, bottom));
+    windows.Put(c.Slot, w);
+    w->move(WindowSlotPlace(Env.MainForm.BarFrame(), c.Slot));
     w->show();
     w->Restart();
     return w;

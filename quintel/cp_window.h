@@ -9,11 +9,7 @@
 #include "dialogs/operating_funcs.h"
 #include "quintel/cp_window_core.h"
 
-#include <QPoint>
-#include <QPointer>
 #include <QWidget>
-
-#include <array>
 
 class QTableView;
 class TfrmCpWindow;
@@ -23,9 +19,6 @@ class TfrmCpWindow;
 // or creates one in the first free entry; null when all ten hold other
 // inverters. A new window uses the shared objects and dialogs in Env.
 TfrmCpWindow* ShowQuintelWindow(const TCpWindowEnv& Env, int a, int Language);
-// Top left corner of a new window in entry i below a main bar whose bottom
-// edge is at mainBottom.
-QPoint CpWindowPos(int i, int mainBottom);
 
 class TfrmCpWindow : public QWidget {
     Q_OBJECT

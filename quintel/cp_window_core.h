@@ -8,6 +8,7 @@
 
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
+#include "dialogs/window_slots.h"
 #include "lists/window_tools.h"
 #include "quintel/cp_interaction.h"
 #include "quintel/cp_rows.h"
@@ -15,10 +16,8 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,11 +28,9 @@ class TVortalinClpBrd;
 class TfrmValEdit;
 class TfrmCpWindow;
 
-inline constexpr int kQuintelWindowCount = 10;
-
 // The Quintel-mode windows of one owner (the main program's Quintel kind, a
-// test) by entry; an empty entry is free.
-using TQuintelWindows = std::array<QPointer<TfrmCpWindow>, kQuintelWindowCount>;
+// test) by entry.
+using TQuintelWindows = TWindowSlots<TfrmCpWindow>;
 
 // What the Quintel-mode windows reach outside themselves: the main
 // program's shared objects, the main form (new windows are placed below its

@@ -45,7 +45,7 @@ protected:
 TEST_F(DwnWindow, TenWindowsAtMostAndAClosedOneFreesItsNumber)
 {
     std::vector<TDwnLoad*> w;
-    for (int i = 0; i < kDwnMaxWindows; ++i)
+    for (int i = 0; i < kWindowSlotCount; ++i)
         w.push_back(open());
     EXPECT_EQ(w[9]->WdwNr(), 10);
     EXPECT_TRUE(w[9]->objectName().startsWith(QStringLiteral("DwnLoad")));
@@ -53,7 +53,7 @@ TEST_F(DwnWindow, TenWindowsAtMostAndAClosedOneFreesItsNumber)
     ASSERT_EQ(answerer.shown.size(), 1u);
     EXPECT_EQ(answerer.shown[0].text, txt(2, 13));
     EXPECT_TRUE(w[3]->close());
-    EXPECT_EQ(windows.Open().size(), kDwnMaxWindows - 1);
+    EXPECT_EQ(windows.Open().size(), kWindowSlotCount - 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TDwnLoad* again = open();
     ASSERT_NE(again, nullptr);

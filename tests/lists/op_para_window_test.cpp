@@ -88,8 +88,8 @@ struct OpParaWin : dwntest::DwnTest {
     }
     void TearDown() override
     {
-        for (int i = 0; i < kOpParaSlots; ++i)
-            delete windows[i].data();
+        for (const QPointer<Top_para>& w : windows)
+            delete w.data();
         valEdit.reset();
         sch->SetActive(false);
         sch->Release();
@@ -290,30 +290,6 @@ TEST_F(OpParaWin, EditorFollowsTheSelectedRowAndTenWindowsAreTheLimit)
     ASSERT_TRUE(qeltest::waitUntil([&] { return windows[0].isNull(); }));
     EXPECT_EQ(CreateOpPara(env, 1, 0), ws[1].data());
     EXPECT_TRUE(windows[0].isNull());
-}
-
-TEST(OpParaSlots, ExistingWindowFoundBehindAFreeSlot)
-{
-    struct Case {
-        std::array<int, kOpParaSlots> taken;
-        int adr, slot;
-        bool existing;
-    };
-    const std::vector<Case> cases{
-        {{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 5, 0, false},
-        {{-1, 5, -1, -1, -1, -1, -1, -1, -1, -1}, 5, 1, true},
-        {{1, 2, -1, 4, -1, -1, -1, -1, -1, 9}, 9, 9, true},
-        {{1, 2, -1, 4, -1, -1, -1, -1, -1, 9}, 7, 2, false},
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, -1, false},
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0, true},
-    };
-    for (const Case& c : cases) {
-        bool existing = !c.existing;
-        EXPECT_EQ(OpParaSlotFor(c.taken, c.adr, &existing), c.slot);
-        EXPECT_EQ(existing, c.existing);
-    }
-    EXPECT_EQ(OpParaPlace(QRect(0, 10, 800, 60), 0), QPoint(25, 95));
-    EXPECT_EQ(OpParaPlace(QRect(0, 10, 800, 60), 9), QPoint(250, 320));
 }
 
 } // namespace

@@ -25,10 +25,4 @@ TEST(CpWindowCore, SetSelectorFollowsTheSetAddressingOfTheDefinition)
         EXPECT_EQ(TCpWindowCore::SetSelOfDef(c.def), c.setSel) << std::hex << c.def;
 }
 
-TEST(CpWindowCore, WindowsCascadeBelowTheMainBar)
-{
-    EXPECT_EQ(CpWindowPos(0, 61), QPoint(25, 86));
-    EXPECT_EQ(CpWindowPos(9, 61), QPoint(250, 311));
-}
-
 }  // namespace
