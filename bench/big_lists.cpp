@@ -18,9 +18,9 @@
 
 #include "config/clpbrd_content.h"
 #include "config/progress_iface.h"
+#include "explorer/prj_expl.h"
 #include "lists/dwn_load_engine.h"
 #include "lists/fwrk_list.h"
-#include "mainwin/prj_expl.h"
 #include "project/vortalin_prj.h"
 #include "tools/cfgtool/cfg_source.h"
 

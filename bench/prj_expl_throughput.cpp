@@ -13,7 +13,7 @@
 // Usage: bench_prj_expl_throughput [--seconds S] (per series, default 3)
 
 #include "comm/prot_sel.h"
-#include "mainwin/prj_expl_core.h"
+#include "explorer/prj_expl_core.h"
 #include "sim/sim_din_pty_server.h"
 #include "sim/sim_inverter.h"
 #include "tools/cfgtool/cfg_source.h"

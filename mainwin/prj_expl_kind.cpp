@@ -4,12 +4,12 @@
 #include "config/prog_cfg.h"
 #include "dialogs/max_placement.h"
 #include "dialogs/shared_objects.h"
+#include "explorer/prj_expl.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
 #include "lists/window_tools.h"
 #include "mainwin/fmain.h"
-#include "mainwin/prj_expl.h"
 
 #include <QAction>
 #include <QToolButton>

@@ -3,6 +3,7 @@
 // types next with Enter reaches the inverter (the fixture's simulated line).
 #include "program_fixture.h"
 
+#include "explorer/prj_expl.h"
 #include "lists/fwrk_list.h"
 #include "lists/fwrk_list_view.h"
 #include "lists/adr_edit.h"
@@ -14,7 +15,6 @@
 #include "lists/val_edit.h"
 #include "lists/wrk_lists.h"
 #include "mainwin/editor_windows.h"
-#include "mainwin/prj_expl.h"
 #include "mainwin/prj_expl_kind.h"
 #include "sim/sim_inverter.h"
 #include "wait_until.h"

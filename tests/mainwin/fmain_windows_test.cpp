@@ -3,7 +3,7 @@
 #include "fake_kinds.h"
 #include "mainwin_fixture.h"
 
-#include "mainwin/prj_expl.h"
+#include "explorer/prj_expl.h"
 #include "mainwin/prj_expl_kind.h"
 #include "mainwin/scope_kind.h"
 #include "scope/scope_window.h"

@@ -7,7 +7,7 @@
 #include "config/lang_texts.h"
 #include "dialogs/shared_objects.h"
 #include "dialogs/text_fit.h"
-#include "mainwin/prj_expl.h"
+#include "explorer/prj_expl.h"
 #include "sim/sim_fault.h"
 #include "wait_until.h"
 

@@ -14,6 +14,7 @@
 #include "dialogs/opt_dlg.h"
 #include "dialogs/sel_cfg_dlg.h"
 #include "dialogs/print_form.h"
+#include "explorer/prj_expl.h"
 #include "lists/adr_edit.h"
 #include "lists/mode_edit.h"
 #include "lists/rem_edit.h"
@@ -21,7 +22,6 @@
 #include "lists/val_edit.h"
 #include "lists/wrk_lists.h"
 #include "mainwin/editor_windows.h"
-#include "mainwin/prj_expl.h"
 #include "project/prj_edit_rows.h"
 
 #include <QAbstractButton>

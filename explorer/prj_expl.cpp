@@ -1,4 +1,4 @@
-#include "mainwin/prj_expl.h"
+#include "explorer/prj_expl.h"
 
 #include "config/drag_drop.h"
 #include "config/vortalin_clpbrd.h"

@@ -1,7 +1,7 @@
 // The explorer's pictures are painted once per window and shared: every
 // tree item showing the same image holds the same icon, also after the tree
 // is rebuilt (it is at every change of the inverter list).
-#include "mainwin/prj_expl.h"
+#include "explorer/prj_expl.h"
 #include "prj_expl_fixture.h"
 
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/clpbrd_content.h"
-#include "mainwin/prj_expl_tree.h"
+#include "explorer/prj_expl_tree.h"
 #include "project/vortalin_prj.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/main_form.h"
-#include "mainwin/prj_expl_core.h"
+#include "explorer/prj_expl_core.h"
 
 #include <QHash>
 #include <QIcon>

@@ -7,7 +7,7 @@
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
-#include "mainwin/prj_expl_core.h"
+#include "explorer/prj_expl_core.h"
 #include "project/vortalin_prj.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
 // The explorer's tree and state images, drawn at 16 x 16.
-#include "mainwin/prj_expl.h"
+#include "explorer/prj_expl.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "mainwin/prj_expl_tree.h"
+#include "explorer/prj_expl_tree.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "mainwin/prj_expl_core.h"
+#include "explorer/prj_expl_core.h"
 
 #include "config/vortalin_help.h"
 
