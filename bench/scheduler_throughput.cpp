@@ -45,7 +45,7 @@
 #include "comm/custom_qel_prot.h"
 #include "comm/line_trace.h"
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "sim/sim_din_frames.h"
 
 #include <QCoreApplication>
@@ -288,8 +288,8 @@ std::optional<Series> runSeries(TProtSel& sel, int service, int count)
         loop.quit();
     });
 
-    const int slot = sch->Register(
-        nullptr,
+    TSchClient client(
+        *sch, nullptr,
         [&](TReqRec& req) {
             if (sent >= total)
                 return;
@@ -330,7 +330,7 @@ std::optional<Series> runSeries(TProtSel& sel, int service, int count)
             }
         },
         nullptr);
-    sch->SetState(slot, csPolled);
+    client.SetState(csPolled);
     watchdog.start(2000);
     sch->SetActive(true);
     loop.exec();

@@ -15,7 +15,7 @@
 #include "bench_line.h"
 #include "comm/custom_qel_prot.h"
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "project/vortalin_prj.h"
 #include "scope/scope_engine.h"
 #include "sim/sim_din_frames.h"
@@ -140,8 +140,8 @@ std::optional<double> plainRate(TScheduler& sch, int count)
     int answered = 0, sent = 0;
     const int total = kWarmUp + count;
     Clock::time_point t0, t1;
-    const int slot = sch.Register(
-        nullptr,
+    TSchClient client(
+        sch, nullptr,
         [&](TReqRec& req) {
             if (sent >= total)
                 return;
@@ -164,10 +164,10 @@ std::optional<double> plainRate(TScheduler& sch, int count)
             }
         },
         nullptr);
-    sch.SetState(slot, csPolled);
+    client.SetState(csPolled);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
-    sch.Unregister(slot);
+    client.Unregister();
     if (answered < total)
         return std::nullopt;
     return count / std::chrono::duration<double>(t1 - t0).count();

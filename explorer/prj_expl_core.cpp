@@ -12,22 +12,19 @@ TPrjExplCore::TPrjExplCore(QObject* parent) : QObject(parent)
 
 TPrjExplCore::~TPrjExplCore()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->Unregister(SchedSlot);
+    client_.Unregister();
 }
 
 // ------------------------------------------------------------------ scheduler client
 
 void TPrjExplCore::SetScheduler(TScheduler* Sch, QObject* Owner)
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->Unregister(SchedSlot);
-    SchedSlot = -1;
+    client_.Unregister();
     sch_ = Sch;
     if (!Sch)
         return;
-    SchedSlot = Sch->Register(
-        Owner ? Owner : this, [this](TReqRec& Req) { GetRequest(Req); },
+    client_ = TSchClient(
+        *Sch, Owner ? Owner : this, [this](TReqRec& Req) { GetRequest(Req); },
         [this](const TRecTel& Rsp, int Tag) { HandleResponse(Rsp, Tag); },
         [this] {
             if (OnListChanged)
@@ -39,31 +36,29 @@ void TPrjExplCore::SetScheduler(TScheduler* Sch, QObject* Owner)
 
 int TPrjExplCore::SchedState() const
 {
-    return sch_ && SchedSlot >= 0 ? sch_->GetState(SchedSlot) : 0;
+    return client_.State();
 }
 
 void TPrjExplCore::Shown()
 {
-    if (sch_ && SchedSlot >= 0)
-        WantedState = sch_->SetState(SchedSlot, csPolled);
+    if (client_.Registered())
+        WantedState = client_.SetState(csPolled);
 }
 
 void TPrjExplCore::Minimised()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->SetState(SchedSlot, csPaused);
+    client_.SetState(csPaused);
 }
 
 void TPrjExplCore::Resized()
 {
-    if (sch_ && SchedSlot >= 0 && SchedState() != WantedState)
-        WantedState = sch_->SetState(SchedSlot, WantedState);
+    if (client_.Registered() && SchedState() != WantedState)
+        WantedState = client_.SetState(WantedState);
 }
 
 void TPrjExplCore::Closing()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->SetState(SchedSlot, csRegistered);
+    client_.SetState(csRegistered);
     WantedState = csRegistered;
 }
 

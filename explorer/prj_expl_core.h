@@ -6,7 +6,7 @@
 // contents of copy and drag. TFPrjExpl draws it and forwards user input.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "config/clpbrd_content.h"
 #include "explorer/prj_expl_tree.h"
 #include "project/vortalin_prj.h"
@@ -216,7 +216,7 @@ public:
     // ---- scheduler client
     void SetScheduler(TScheduler* Sch, QObject* Owner);
     TScheduler* Scheduler() const { return sch_.data(); }
-    int SchedSlot = -1;
+    int SchedSlot() const { return client_.Slot(); }
     int WantedState = csRegistered;
     int SchedState() const;
     void Shown();
@@ -284,6 +284,7 @@ private:
     int language_ = 0;
     bool showPTInfo_ = false;
     QPointer<TScheduler> sch_;
+    TSchClient client_;
     int gen_ = 0;
     // The request in flight.
     struct InFlight {

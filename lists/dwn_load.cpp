@@ -414,8 +414,8 @@ QString TDwnLoad::GetCaptionText(bool Apply)
     }
     if (Apply) {
         setWindowTitle(c);
-        if (TScheduler* s = ::Scheduler; s && engine_->SchedSlot >= 0)
-            s->ItemChanged(engine_->SchedSlot);
+        if (TScheduler* s = ::Scheduler; s && engine_->SchedSlot() >= 0)
+            s->ItemChanged(engine_->SchedSlot());
         ContextItems.Item(0)->SetCaption(GetShortName());
         ContextItems.Item(0)->SetHint(GetShortName());
         handOverChangedItems();

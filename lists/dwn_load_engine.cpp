@@ -144,8 +144,8 @@ void TDwnLoadEngine::notifyContext()
 
 int32_t TDwnLoadEngine::setSchedState(int state)
 {
-    if (sch_ && SchedSlot >= 0)
-        SchedState = sch_->SetState(SchedSlot, state);
+    if (client_.Registered())
+        SchedState = client_.SetState(state);
     return SchedState;
 }
 
@@ -199,8 +199,7 @@ int TDwnLoadEngine::SaveData(const QString& Name)
     Modified = false;
     FileName = target;
     notifyCaption();
-    if (sch_ && SchedSlot >= 0)
-        sch_->SetState(SchedSlot, SchedState);
+    client_.SetState(SchedState);
     notify_->AddProjEnabled();
     return 0;
 }
@@ -260,8 +259,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         FileName = Name;
         notifyCaption();
         Modified = false;
-        if (sch_ && SchedSlot >= 0)
-            sch_->SetState(SchedSlot, SchedState);
+        client_.SetState(SchedState);
         notify_->AddProjEnabled();
     }
     ui_.BusyCursor(false);
@@ -340,19 +338,17 @@ void TDwnLoadEngine::readEntryLine(const TDwnFileLine& l, bool cfgMode)
 
 int TDwnLoadEngine::Register(QObject* Form)
 {
-    if (!sch_ || SchedSlot >= 0)
-        return SchedSlot;
-    SchedSlot = sch_->Register(
-        Form, [this](TReqRec& r) { GiveNextReq(r); },
+    if (!sch_ || client_.Registered())
+        return SchedSlot();
+    client_ = TSchClient(
+        *sch_, Form, [this](TReqRec& r) { GiveNextReq(r); },
         [this](const TRecTel& t, int tag) { ReceiveAnswer(t, tag); }, [this] { ResetCfgList(); });
-    if (SchedSlot >= 0)
-        SchedState = sch_->SetState(SchedSlot, SchedState);
-    return SchedSlot;
+    if (client_.Registered())
+        SchedState = client_.SetState(SchedState);
+    return SchedSlot();
 }
 
 void TDwnLoadEngine::Unregister()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->Unregister(SchedSlot);
-    SchedSlot = -1;
+    client_.Unregister();
 }

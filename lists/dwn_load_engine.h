@@ -10,7 +10,7 @@
 // interfaces and draws what it holds.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "lists/dwn_entry.h"
 #include "lists/dwn_file.h"
 #include "lists/dwn_interaction.h"
@@ -76,7 +76,7 @@ public:
     int32_t RetryCount = 0;
     int32_t WaitTime = 0;
     int32_t TransferSchedState = csPolled;
-    int32_t SchedSlot = -1;
+    int32_t SchedSlot() const { return client_.Slot(); }
     int32_t SchedState = csPaused;
     QStringList MsgLines;
     QTimer Timer1;  // user-step wait, 100 ms
@@ -199,6 +199,7 @@ private:
 
     TVortalinPrj* prj_;
     QPointer<TScheduler> sch_;
+    TSchClient client_;
     const TVortalinText* texts_;
     IDwnInteraction& ui_;
     IDwnNotify defaultNotify_;

@@ -49,13 +49,12 @@ bool TDwnLoadEngine::CloseQuery()
 
 void TDwnLoadEngine::Minimised()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->SetState(SchedSlot, csPaused);
+    client_.SetState(csPaused);
 }
 
 void TDwnLoadEngine::Restored()
 {
-    if (!sch_ || SchedSlot < 0 || sch_->GetState(SchedSlot) == SchedState)
+    if (!client_.Registered() || client_.State() == SchedState)
         return;
     const int wanted = SchedState;
     setSchedState(wanted);

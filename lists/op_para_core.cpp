@@ -82,18 +82,16 @@ bool TOpParaCore::HoldsPara(const TParaRec* Para) const
 
 void TOpParaCore::SetScheduler(TScheduler* Sch, QObject* Owner)
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->Unregister(SchedSlot);
-    SchedSlot = -1;
+    client_.Unregister();
     sch_ = Sch;
     if (!Sch)
         return;
     SchedState = csPaused;
-    SchedSlot = Sch->Register(
-        Owner, [this](TReqRec& Req) { GiveNextReq(Req); },
+    client_ = TSchClient(
+        *Sch, Owner, [this](TReqRec& Req) { GiveNextReq(Req); },
         [this](const TRecTel& Rsp, int Tag) { ReceiveAnswer(Rsp, Tag); }, [this] { ResetCfgList(); });
-    if (SchedSlot >= 0)
-        SchedState = Sch->SetState(SchedSlot, csPolled);
+    if (client_.Registered())
+        SchedState = client_.SetState(csPolled);
 }
 
 void TOpParaCore::freeRows()
@@ -332,20 +330,19 @@ void TOpParaCore::InvalidateValues()
 
 void TOpParaCore::Minimised()
 {
-    if (sch_ && SchedSlot >= 0)
-        sch_->SetState(SchedSlot, csPaused);
+    client_.SetState(csPaused);
 }
 
 void TOpParaCore::Restored()
 {
-    if (sch_ && SchedSlot >= 0 && sch_->GetState(SchedSlot) != SchedState)
-        sch_->SetState(SchedSlot, SchedState);
+    if (client_.Registered() && client_.State() != SchedState)
+        client_.SetState(SchedState);
 }
 
 void TOpParaCore::Closing()
 {
-    if (sch_ && SchedSlot >= 0)
-        SchedState = sch_->SetState(SchedSlot, csRegistered);
+    if (client_.Registered())
+        SchedState = client_.SetState(csRegistered);
 }
 
 // ---------------------------------------------------------------- caption, settings

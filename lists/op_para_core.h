@@ -6,7 +6,7 @@
 // in turn as a scheduler client, and saves the rows as an "*.op5" list.
 // Top_para draws it and forwards user input.
 
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
 #include "lists/op_para_interaction.h"
@@ -87,7 +87,7 @@ public:
     int Found = 0;
     int ErrCount = 0;
     int LastId = -1;
-    int SchedSlot = -1;
+    int SchedSlot() const { return client_.Slot(); }
     int SchedState = csPaused;
     // Save and Save As are offered (a list is built).
     bool SaveSlots = false;
@@ -164,6 +164,7 @@ private:
 
     std::vector<TOpRow> rows_;
     QPointer<TScheduler> sch_;
+    TSchClient client_;
     std::shared_ptr<IOpParaInteraction> ui_;
     // The request last handed out; an answer to anything else (asked before
     // a rebuild) is dropped.

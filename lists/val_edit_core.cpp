@@ -74,9 +74,7 @@ void TValEditCore::TakeModalEdit(std::shared_ptr<const TParaRec> Para_, const QS
 
 void TValEditCore::leaveScheduler()
 {
-    if (scheduler_ && SchSlot >= 0)
-        scheduler_->Unregister(SchSlot);
-    SchSlot = -1;
+    client_.Unregister();
     Connected = false;
 }
 
@@ -90,10 +88,10 @@ bool TValEditCore::Connect(TScheduler* Sch, TVortalinPrj* Prj)
     project_ = Prj;
     if (!Sch || !Prj)
         return true;
-    SchSlot = Sch->Register(
-        nullptr, [this](TReqRec& Req) { GiveNextReq(Req); },
+    client_ = TSchClient(
+        *Sch, nullptr, [this](TReqRec& Req) { GiveNextReq(Req); },
         [this](const TRecTel& Rsp, int Tag) { ReceiveAnswer(Rsp, Tag); }, [this] { ResetCfgList(); });
-    if (SchSlot < 0)
+    if (!client_.Registered())
         return true;
     WantedState = csPaused;
     Connected = true;
@@ -122,7 +120,7 @@ void TValEditCore::OkClicked()
         return;
     }
     if (Connected && scheduler_) {
-        scheduler_->SetNextSlot(SchSlot);
+        scheduler_->SetNextSlot(SchSlot());
         WriteState = 2;
     }
 }
@@ -147,7 +145,7 @@ void TValEditCore::Shown()
     Visible = true;
     WriteState = 0;
     if (Connected && scheduler_)
-        WantedState = scheduler_->SetState(SchSlot, csPolled);
+        WantedState = client_.SetState(csPolled);
     Typed = false;
     refresh();
 }
@@ -155,20 +153,20 @@ void TValEditCore::Shown()
 void TValEditCore::Closed()
 {
     Visible = false;
-    if (Connected && scheduler_)
-        scheduler_->SetState(SchSlot, csPaused);
+    if (Connected)
+        client_.SetState(csPaused);
 }
 
 void TValEditCore::Minimised()
 {
-    if (Connected && scheduler_)
-        scheduler_->SetState(SchSlot, csPaused);
+    if (Connected)
+        client_.SetState(csPaused);
 }
 
 void TValEditCore::Restored()
 {
-    if (Connected && scheduler_ && scheduler_->GetState(SchSlot) != WantedState)
-        WantedState = scheduler_->SetState(SchSlot, WantedState);
+    if (Connected && scheduler_ && client_.State() != WantedState)
+        WantedState = client_.SetState(WantedState);
 }
 
 // ---- writing

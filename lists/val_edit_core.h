@@ -6,7 +6,7 @@
 // TfrmValEdit draws it and forwards user input.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
 #include "lists/list_interaction.h"
@@ -56,7 +56,7 @@ public:
     int WriteState = 0;  // 0 idle, 2 pending, 4 sent
     int WriteTag = 0;
     bool Connected = false;
-    int SchSlot = -1;
+    int SchSlot() const { return client_.Slot(); }
     int WantedState = csPaused;
 
     // ---- settings
@@ -131,6 +131,7 @@ private:
     void showError(int Status, bool RangeForm);
 
     QPointer<TScheduler> scheduler_;
+    TSchClient client_;
     QPointer<TVortalinPrj> project_;
     std::shared_ptr<IListInteraction> interaction_;
     // Counts the edits taken, so that an answer knows whether the edit it

@@ -197,8 +197,8 @@ void TWrkListCore::setCaption(const QString& Text)
     Caption = Text;
     if (OnCaptionChanged)
         OnCaptionChanged();
-    if (scheduler_ && SchSlot >= 0)
-        scheduler_->ItemChanged(SchSlot);
+    if (scheduler_ && SchSlot() >= 0)
+        scheduler_->ItemChanged(SchSlot());
 }
 
 int TWrkListCore::LoadFromFile(const QString& Path)
@@ -325,24 +325,22 @@ bool TWrkListCore::CanClose()
 
 void TWrkListCore::leaveScheduler()
 {
-    if (scheduler_ && SchSlot >= 0)
-        scheduler_->Unregister(SchSlot);
-    SchSlot = -1;
+    client_.Unregister();
 }
 
 void TWrkListCore::SetScheduler(TScheduler* Sch)
 {
-    if (Sch == scheduler_.data() && (Sch == nullptr || SchSlot >= 0))
+    if (Sch == scheduler_.data() && (Sch == nullptr || SchSlot() >= 0))
         return;
     leaveScheduler();
     scheduler_ = Sch;
     if (!Sch)
         return;
-    SchSlot = Sch->Register(
-        OwnerForm, [this](TReqRec& Req) { GiveNextReq(Req); },
+    client_ = TSchClient(
+        *Sch, OwnerForm, [this](TReqRec& Req) { GiveNextReq(Req); },
         [this](const TRecTel& Rsp, int Tag) { ReceiveAnswer(Rsp, Tag); }, [this] { ResetCfgList(); });
-    if (SchSlot >= 0)
-        WantedState = Sch->SetState(SchSlot, csPolled);
+    if (client_.Registered())
+        WantedState = client_.SetState(csPolled);
 }
 
 void TWrkListCore::GiveNextReq(TReqRec& Req)
@@ -443,18 +441,17 @@ void TWrkListCore::SetLanguage(int Lang)
 
 void TWrkListCore::Shown()
 {
-    if (scheduler_ && SchSlot >= 0)
-        WantedState = scheduler_->SetState(SchSlot, csPolled);
+    if (client_.Registered())
+        WantedState = client_.SetState(csPolled);
 }
 
 void TWrkListCore::Minimised()
 {
-    if (scheduler_ && SchSlot >= 0)
-        scheduler_->SetState(SchSlot, csPaused);
+    client_.SetState(csPaused);
 }
 
 void TWrkListCore::Restored()
 {
-    if (scheduler_ && SchSlot >= 0 && scheduler_->GetState(SchSlot) != WantedState)
-        WantedState = scheduler_->SetState(SchSlot, WantedState);
+    if (client_.Registered() && client_.State() != WantedState)
+        WantedState = client_.SetState(WantedState);
 }

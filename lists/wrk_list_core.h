@@ -5,7 +5,7 @@
 // TFWrkList draws it and forwards user input.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "config/lang_texts.h"
 #include "lists/list_interaction.h"
 #include "lists/wrk_list_edit_types.h"
@@ -38,7 +38,7 @@ public:
     const int WindowNo;
     QString FileName;
     bool Modified = false;
-    int SchSlot = -1;
+    int SchSlot() const { return client_.Slot(); }
     int WantedState = csPaused;
     int LastRow = -1;
     int PollIndex = 0;
@@ -194,6 +194,7 @@ private:
 
     TWrkListModel model_;
     QPointer<TScheduler> scheduler_;
+    TSchClient client_;
     std::shared_ptr<IListInteraction> interaction_;
     std::shared_ptr<TWrkListItem> polled_;
 };

@@ -31,12 +31,7 @@ TFbsCommLogic::TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* 
 {
 }
 
-TFbsCommLogic::~TFbsCommLogic()
-{
-    if (FSlot >= 0 && Sch())
-        Sch()->Unregister(FSlot);
-    FSlot = -1;
-}
+TFbsCommLogic::~TFbsCommLogic() = default;
 
 TVortalinPrj* TFbsCommLogic::Prj() const { return FPrj ? FPrj : Project; }
 TVortalinText* TFbsCommLogic::Texts() const { return FTexts ? FTexts : LangTexts; }
@@ -89,24 +84,20 @@ void TFbsCommLogic::Shown(QObject* Owner)
                 break;
             }
     }
-    if (FSlot < 0 && Sch()) {
-        FSlot = Sch()->Register(
-            Owner, [this](TReqRec& r) { GetRequest(r); },
+    if (!FClient.Registered() && Sch()) {
+        FClient = TSchClient(
+            *Sch(), Owner, [this](TReqRec& r) { GetRequest(r); },
             [this](const TRecTel& rsp, int tag) { HandleResponse(rsp, tag); }, [this] { InvListChanged(); });
     }
-    if (FSlot >= 0)
-        Sch()->SetState(FSlot, csPolled);
+    FClient.SetState(csPolled);
     FView.SetFunktion(0);
     FView.SetCaption(GetCaption());
 }
 
 void TFbsCommLogic::Closed()
 {
-    if (FSlot >= 0 && Sch()) {
-        Sch()->SetState(FSlot, csPaused);
-        Sch()->Unregister(FSlot);
-    }
-    FSlot = -1;
+    FClient.SetState(csPaused);
+    FClient.Unregister();
 }
 
 void TFbsCommLogic::InverterClicked()

@@ -6,7 +6,7 @@
 // user dialogs through IFbsInteraction, so tests run it headless.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 
 #include <QPointer>
 #include <QString>
@@ -78,8 +78,8 @@ public:
     // given up.
     void Shown(QObject* Owner);
     void Closed();
-    bool Registered() const { return FSlot >= 0; }
-    int Slot() const { return FSlot; }
+    bool Registered() const { return FClient.Registered(); }
+    int Slot() const { return FClient.Slot(); }
 
     // Controls.
     void ReadClicked() { FReqMode = rmReadWanted; }
@@ -111,5 +111,5 @@ private:
     int FReqMode = rmIdle;
     bool FWriteWanted = false;
     int FInvAdr = NoInverter;
-    int FSlot = -1;
+    TSchClient FClient;
 };

@@ -187,7 +187,7 @@ void TPrjExplKind::TextsChanged(const TVortalinText& Texts, const TProgCfg& Cfg)
 {
     TPrjExplCore& core = w_->Core();
     core.Project = Project;
-    if (core.SchedSlot < 0)
+    if (core.SchedSlot() < 0)
         core.SetScheduler(Scheduler, w_);
     const TVortalinText* t = &Texts;
     core.OnGetErrorText = [t](int code) { return t->GetErrorText(code); };

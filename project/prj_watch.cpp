@@ -12,26 +12,19 @@ constexpr double kSecondsPerDay = 86400.0;
 
 }  // namespace
 
-TPrjWatch::TPrjWatch(TVortalinPrj& Prj, TScheduler& Sch) : prj_(Prj), sch_(&Sch)
+TPrjWatch::TPrjWatch(TVortalinPrj& Prj, TScheduler& Sch) : prj_(Prj)
 {
     cycleStart_ = Now();
     index_ = -1;
-    slot_ = Sch.Register(
-        &Prj, [this](TReqRec& req) { WatchRequest(req); },
+    client_ = TSchClient(
+        Sch, &Prj, [this](TReqRec& req) { WatchRequest(req); },
         [this](const TRecTel& rsp, int tag) { WatchResponse(rsp, tag); }, [] {});
-    if (slot_ >= 0)
-        Sch.SetState(slot_, csPolled);
-}
-
-TPrjWatch::~TPrjWatch()
-{
-    if (sch_ && slot_ >= 0)
-        sch_->Unregister(slot_);
+    client_.SetState(csPolled);
 }
 
 void TPrjWatch::WatchRequest(TReqRec& Req)
 {
-    if (!sch_ || sch_->GetState(slot_) <= csRegistered || questionOpen_)
+    if (client_.State() <= csRegistered || questionOpen_)
         return;
     if (prj_.WatchInterval() == 0 || index_ >= MaxInvAdr) {
         const TClock::time_point now = Now();

@@ -7,10 +7,8 @@
 // entries starts no earlier than the project's watch interval after the
 // previous one started; an interval of 0 stops the watch.
 
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "platform/clock.h"
-
-#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -24,13 +22,11 @@ public:
     // Registers with the scheduler and puts the client into polled state 3;
     // the first cycle starts at the first turn.
     TPrjWatch(TVortalinPrj& Prj, TScheduler& Sch);
-    // Unregisters while the scheduler still exists.
-    ~TPrjWatch();
     TPrjWatch(const TPrjWatch&) = delete;
     TPrjWatch& operator=(const TPrjWatch&) = delete;
 
-    TScheduler* Scheduler() const { return sch_; }
-    int Slot() const { return slot_; }
+    TScheduler* Scheduler() const { return client_.Scheduler(); }
+    int Slot() const { return client_.Slot(); }
     // Address of the entry asked last in this cycle; -1 before its first.
     int Index() const { return index_; }
     // The wrong-number question is on screen; no request is made meanwhile.
@@ -48,8 +44,7 @@ private:
     void askAboutNumber(int InvAdr, int Number);
 
     TVortalinPrj& prj_;
-    QPointer<TScheduler> sch_;
-    int slot_ = -1;
+    TSchClient client_;  // left when the watch goes
     int index_ = -1;
     TClock::time_point cycleStart_;
     bool questionOpen_ = false;

@@ -45,18 +45,15 @@ void TCpWindowCore::Register(QObject* Owner)
     owner_ = Owner;
     if (!env_.Scheduler)
         return;
-    SchedSlot = env_.Scheduler->Register(
-        Owner, [this](TReqRec& r) { GetRequest(r); }, [this](const TRecTel& t, int tag) { ResponseAvail(t, tag); },
-        [this] { InvListChanged(); });
-    if (SchedSlot >= 0)
-        env_.Scheduler->SetState(SchedSlot, csPaused);
+    client_ = TSchClient(
+        *env_.Scheduler, Owner, [this](TReqRec& r) { GetRequest(r); },
+        [this](const TRecTel& t, int tag) { ResponseAvail(t, tag); }, [this] { InvListChanged(); });
+    client_.SetState(csPaused);
 }
 
 void TCpWindowCore::Unregister()
 {
-    if (env_.Scheduler && SchedSlot >= 0)
-        env_.Scheduler->Unregister(SchedSlot);
-    SchedSlot = -1;
+    client_.Unregister();
 }
 
 QString TCpWindowCore::GetCaption() const
@@ -76,16 +73,15 @@ void TCpWindowCore::SetInverter(int Adr)
     InvAdr = Adr;
     if (OnCaptionChanged)
         OnCaptionChanged();
-    if (env_.Scheduler && SchedSlot >= 0)
-        env_.Scheduler->ItemChanged(SchedSlot);
+    if (env_.Scheduler && SchedSlot() >= 0)
+        env_.Scheduler->ItemChanged(SchedSlot());
     Restart();
 }
 
 void TCpWindowCore::Restart()
 {
     Engine.Stop();
-    if (env_.Scheduler && SchedSlot >= 0)
-        env_.Scheduler->SetState(SchedSlot, csPaused);
+    client_.SetState(csPaused);
     Rows.Clear();
     if (OnCaptionChanged)
         OnCaptionChanged();
@@ -102,8 +98,7 @@ void TCpWindowCore::Restart()
         queueMessage(lines(0, 48), QString::number(InvAdr), QString::number(inv->CfgId));
         return;
     }
-    if (env_.Scheduler && SchedSlot >= 0)
-        env_.Scheduler->SetState(SchedSlot, csPolled);
+    client_.SetState(csPolled);
     Engine.Start(InvAdr, inv->Cfg, {});
 }
 

@@ -6,7 +6,7 @@
 // print and the value editor take from the table. TfrmCpWindow draws it and
 // forwards the user's input.
 
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "config/lang_texts.h"
 #include "dialogs/window_slots.h"
 #include "lists/window_tools.h"
@@ -66,7 +66,7 @@ public:
 
     tQuintel Engine;
     TCpRowModel Rows;
-    int SchedSlot = -1;
+    int SchedSlot() const { return client_.Slot(); }
     int InvAdr = -1;  // -1 while the window is being created
     int Language = 0;
     QStringList MsgLines;
@@ -114,4 +114,5 @@ private:
 
     TCpWindowEnv& env_;
     QObject* owner_ = nullptr;
+    TSchClient client_;
 };

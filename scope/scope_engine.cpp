@@ -54,17 +54,15 @@ double TScopeEngine::DateOf(const QDateTime& t)
 
 void TScopeEngine::SetScheduler(TScheduler* Sch, QObject* Form)
 {
-    if (sched_ && SchedSlot >= 0)
-        sched_->Unregister(SchedSlot);
+    client_.Unregister();
     sched_ = Sch;
-    SchedSlot = -1;
     if (!sched_)
         return;
-    SchedSlot = sched_->Register(
-        Form, [this](TReqRec& req) { BuildRequest(req); },
+    client_ = TSchClient(
+        *sched_, Form, [this](TReqRec& req) { BuildRequest(req); },
         [this](const TRecTel& rsp, int tag) { HandleReply(rsp, tag); }, [this] { ProjectChanged(); });
-    if (SchedSlot >= 0)
-        SchedState = sched_->SetState(SchedSlot, csPaused);
+    if (client_.Registered())
+        SchedState = client_.SetState(csPaused);
 }
 
 // ---- helpers
@@ -148,7 +146,7 @@ void TScopeEngine::start()
 {
     const bool offline = Setup.OfflineMode() == 1 && OfflineBase >= 0;
     const int want = Setup.ReadCycle() > 0 || offline ? csPolled : csExclusive;
-    SchedState = sched_ && SchedSlot >= 0 ? sched_->SetState(SchedSlot, want) : want;
+    SchedState = client_.Registered() ? client_.SetState(want) : want;
     if (want == csExclusive && SchedState != csExclusive) {
         message(text(0, 23));
         Screen->SetRunButton(false);
@@ -170,7 +168,7 @@ void TScopeEngine::Stop()
     Screen->SetRunButton(false);
     RecState = recIdle;
     StopAsked = false;
-    SchedState = sched_ && SchedSlot >= 0 ? sched_->SetState(SchedSlot, csPaused) : csPaused;
+    SchedState = client_.Registered() ? client_.SetState(csPaused) : csPaused;
     if (offlineRun_ && offlineBegun_) {
         // RingEnd is one past the newest complete sample.
         if (RingEnd > 0)
@@ -193,8 +191,8 @@ void TScopeEngine::FormClose()
 {
     Stop();
     WindowOpen = false;
-    if (sched_ && SchedSlot >= 0)
-        SchedState = sched_->SetState(SchedSlot, csRegistered);
+    if (client_.Registered())
+        SchedState = client_.SetState(csRegistered);
 }
 
 void TScopeEngine::DoReadOfflineMem()
@@ -708,8 +706,8 @@ void TScopeEngine::CheckChannels()
                 break;
             }
         Screen->CaptionChanged();
-        if (sched_ && SchedSlot >= 0)
-            sched_->ItemChanged(SchedSlot);
+        if (sched_ && SchedSlot() >= 0)
+            sched_->ItemChanged(SchedSlot());
     }
     if (Project->InvCount() == 0) {
         for (TScopeChannel& c : Setup.Chan) {

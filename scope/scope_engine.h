@@ -8,7 +8,7 @@
 // No widgets: the scope window owns it and carries out its screen effects.
 
 #include "comm/prot_sel.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 #include "scope/scope_interaction.h"
 #include "scope/scope_screen.h"
 #include "scope/scope_setup.h"
@@ -67,6 +67,8 @@ public:
     // unregisters it.
     void SetScheduler(TScheduler* Sch, QObject* Form = nullptr);
     TScheduler* Scheduler() const { return sched_; }
+    // The engine's place with the scheduler; the window pauses it.
+    TSchClient& SchedClient() { return client_; }
 
     // ---- scheduler callbacks
     void BuildRequest(TReqRec& Req);
@@ -105,7 +107,7 @@ public:
     QString TimeUnit = QStringLiteral("ms");
 
     TRecState RecState = recIdle;
-    int SchedSlot = -1;
+    int SchedSlot() const { return client_.Slot(); }
     int SchedState = csPaused;
     int ScopeInv = 0;
     int Language = 0;
@@ -166,6 +168,7 @@ private:
     bool xyDuplicateOf(int a, int b) const;
 
     QPointer<TScheduler> sched_;  // may go before the engine
+    TSchClient client_;
     TScopeSample stage_;
     bool offlineRun_ = false;    // the recording in progress is offline
     bool offlineBegun_ = false;  // its read-out bookkeeping has begun

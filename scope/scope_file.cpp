@@ -291,9 +291,9 @@ int TScopeEngine::SaveToFile(const QString& Name)
     FileName = target;
     Screen->FileChanged();
     Screen->CaptionChanged();
-    if (sched_ && SchedSlot >= 0) {
-        sched_->SetState(SchedSlot, SchedState);
-        sched_->ItemChanged(SchedSlot);
+    if (client_.Registered()) {
+        client_.SetState(SchedState);
+        sched_->ItemChanged(SchedSlot());
     }
     return 0;
 }
@@ -352,9 +352,9 @@ int TScopeEngine::LoadFromFile(const QString& Name)
             FileLoading = false;
             Screen->RedrawAll();
             Screen->CaptionChanged();
-            if (sched_ && SchedSlot >= 0) {
-                sched_->SetState(SchedSlot, SchedState);
-                sched_->ItemChanged(SchedSlot);
+            if (client_.Registered()) {
+                client_.SetState(SchedState);
+                sched_->ItemChanged(SchedSlot());
             }
             Screen->FileChanged();
         }

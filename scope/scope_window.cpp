@@ -449,8 +449,8 @@ void TScope::ShowScope(int Inv, int Lng, const QString& FileName)
         UpDateScrollBar();
         UpdateToolItems();
     }
-    if (TScheduler* s = eng_.Scheduler(); s && eng_.SchedSlot >= 0)
-        eng_.SchedState = s->SetState(eng_.SchedSlot, csPaused);
+    if (eng_.SchedClient().Registered())
+        eng_.SchedState = eng_.SchedClient().SetState(csPaused);
 }
 
 QString TScope::BuildCaption() const

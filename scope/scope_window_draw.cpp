@@ -94,15 +94,14 @@ void TScope::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange)
         return;
-    TScheduler* s = eng_.Scheduler();
+    TSchClient& sched = eng_.SchedClient();
     if (isMinimized()) {
         minimised_ = true;
-        if (s && eng_.SchedSlot >= 0)
-            s->SetState(eng_.SchedSlot, csPaused);
+        sched.SetState(csPaused);
         return;
     }
-    if (minimised_ && s && eng_.SchedSlot >= 0)
-        s->SetState(eng_.SchedSlot, eng_.SchedState);
+    if (minimised_)
+        sched.SetState(eng_.SchedState);
     minimised_ = false;
 }
 

@@ -1,4 +1,5 @@
 #include "comm/scheduler.h"
+#include "comm/sch_client.h"
 
 #include "comm/prot_sel.h"
 #include "scripted_driver.h"
@@ -52,29 +53,35 @@ struct SchFixture : ::testing::Test {
             sch->Release();
     }
 
+    // Client i's request provider and answer handler.
+    TOnGiveNextReq provider(int i)
+    {
+        return [this, i](TReqRec& req) {
+            Client& c = clients[i];
+            ++c.asked;
+            askLog.push_back(c.slot);
+            if (c.duringAsk)
+                c.duringAsk();
+            if (c.tags.empty())
+                return;
+            req.Valid = 1;
+            req.InvAdr = 1;
+            req.Service = 0;
+            req.IsRead = 1;
+            req.Tag = c.tags.front();
+            req.Data.ParAdr = uint16_t(0x100 + i);
+            c.tags.pop_front();
+        };
+    }
+    TOnReceiveAnswer handler(int i)
+    {
+        return [this, i](const TRecTel& rsp, int tag) { clients[i].answers.push_back({rsp, tag}); };
+    }
+
     int reg(int i, int state = 3)
     {
         Client& c = clients[i];
-        c.slot = sch->Register(
-            nullptr,
-            [this, i](TReqRec& req) {
-                Client& c = clients[i];
-                ++c.asked;
-                askLog.push_back(c.slot);
-                if (c.duringAsk)
-                    c.duringAsk();
-                if (c.tags.empty())
-                    return;
-                req.Valid = 1;
-                req.InvAdr = 1;
-                req.Service = 0;
-                req.IsRead = 1;
-                req.Tag = c.tags.front();
-                req.Data.ParAdr = uint16_t(0x100 + i);
-                c.tags.pop_front();
-            },
-            [this, i](const TRecTel& rsp, int tag) { clients[i].answers.push_back({rsp, tag}); },
-            nullptr);
+        c.slot = sch->Register(nullptr, provider(i), handler(i), nullptr);
         if (state != 1)
             sch->SetState(c.slot, state);
         return c.slot;
@@ -408,6 +415,78 @@ TEST_F(SchFixture, ClientExceptionDoesNotStopTheCycle)
     sch->SetActive(true);
     ASSERT_TRUE(qeltest::waitUntil([&] { return ansi->SentLog.size() == 1; }));
     EXPECT_EQ(clients[0].asked, 3);
+}
+
+// The place a client holds: registered when made, given back once when it
+// goes, and nothing to give back once the scheduler has gone.
+TEST_F(SchFixture, HeldClientRegistersWhenMadeAndLeavesOnceWhenItGoes)
+{
+    // Made: the lowest free slot in state 1, its window known to the scheduler.
+    QWidget window;
+    auto first = std::make_unique<TSchClient>(*sch, &window, provider(0), handler(0), nullptr);
+    TSchClient second(*sch, nullptr, provider(1), handler(1), nullptr);
+    ASSERT_TRUE(first->Registered());
+    EXPECT_EQ(first->Slot(), 0);
+    EXPECT_EQ(second.Slot(), 1);
+    EXPECT_EQ(first->Scheduler(), sch);
+    EXPECT_EQ(first->State(), csRegistered);
+    EXPECT_EQ(sch->GetItem(0)->Form, &window);
+
+    // States: the one actually set comes back; a second exclusive client
+    // keeps its own.
+    EXPECT_EQ(first->SetState(csExclusive), csExclusive);
+    EXPECT_EQ(second.SetState(csExclusive), csRegistered);
+    EXPECT_EQ(first->SetState(csPaused), csPaused);
+    EXPECT_EQ(sch->GetState(0), csPaused);
+    EXPECT_EQ(first->SetState(csPolled), csPolled);
+    EXPECT_EQ(second.SetState(csPolled), csPolled);
+
+    // Freed with its request outstanding: the answer reaches nobody, and the
+    // other client's request goes out at once.
+    clients[0].tags = {10};
+    sch->SetActive(true);
+    ASSERT_EQ(ansi->SentLog.size(), 1u);
+    first.reset();
+    EXPECT_EQ(sch->GetItem(0), nullptr);
+    clients[1].tags = {20};
+    ansi->Answer(ansi->SentLog[0].ReqId);
+    EXPECT_TRUE(clients[0].answers.empty());
+    ASSERT_EQ(ansi->SentLog.size(), 2u);
+    EXPECT_EQ(clientOfSent(1), 1);
+    sch->SetActive(false);
+
+    // Left early: the slot is given back once, and a newcomer that took it
+    // meanwhile stays when the first one goes.
+    auto early = std::make_unique<TSchClient>(*sch, nullptr, nullptr, nullptr, nullptr);
+    const int slot = early->Slot();
+    early->Unregister();
+    EXPECT_FALSE(early->Registered());
+    EXPECT_EQ(early->Slot(), -1);
+    EXPECT_EQ(early->SetState(csPolled), 0);
+    TSchClient newcomer(*sch, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(newcomer.Slot(), slot);
+    early->Unregister();
+    early.reset();
+    EXPECT_NE(sch->GetItem(slot), nullptr);
+
+    // A move hands the slot on; the client moved from leaves nothing, the
+    // one moved over leaves its own.
+    TSchClient holder = std::move(newcomer);
+    newcomer = TSchClient();
+    EXPECT_EQ(holder.Slot(), slot);
+    EXPECT_NE(sch->GetItem(slot), nullptr);
+    holder = TSchClient();
+    EXPECT_EQ(sch->GetItem(slot), nullptr);
+
+    // Freed after the scheduler: there is nothing to leave.
+    sch->Release();
+    sch = nullptr;
+    EXPECT_FALSE(second.Registered());
+    EXPECT_EQ(second.Scheduler(), nullptr);
+    EXPECT_EQ(second.Slot(), -1);
+    EXPECT_EQ(second.State(), 0);
+    EXPECT_EQ(second.SetState(csPolled), 0);
+    second.Unregister();
 }
 
 } // namespace

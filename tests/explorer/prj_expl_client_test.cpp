@@ -85,10 +85,10 @@ TEST_F(ExplClient, StateFollowsTheWindow)
     core.Closing();
     EXPECT_EQ(core.SchedState(), 1);
     EXPECT_EQ(req(ask()), "none");
-    ASSERT_NE(sch.GetItem(core.SchedSlot), nullptr);
+    ASSERT_NE(sch.GetItem(core.SchedSlot()), nullptr);
     // The scheduler's list-changed notice rebuilds the tree.
     core.Select(core.Root());
-    sch.GetItem(core.SchedSlot)->OnInvListChanged();
+    sch.GetItem(core.SchedSlot())->OnInvListChanged();
     EXPECT_EQ(core.Selected(), group(0, 0));
 }
 

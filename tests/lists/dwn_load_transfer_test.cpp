@@ -73,7 +73,7 @@ TEST_F(DwnLoadSim, MinimisedUploadPausesAndGoesOnWhenRestored)
     EXPECT_FALSE(w->Memo1->isEnabled());
     ASSERT_TRUE(qeltest::waitUntil([&] { return requests() >= 5; }));
     w->showMinimized();
-    ASSERT_TRUE(qeltest::waitUntil([&] { return sch->GetState(w->Engine().SchedSlot) == 2; }));
+    ASSERT_TRUE(qeltest::waitUntil([&] { return sch->GetState(w->Engine().SchedSlot()) == 2; }));
     // The answer outstanding at that moment may still come; then nothing.
     ASSERT_TRUE(qeltest::waitUntil([&] { return sch->RunState() != TScheduler::rsAwaiting; }));
     const int paused = requests();
@@ -88,7 +88,7 @@ TEST_F(DwnLoadSim, MinimisedUploadPausesAndGoesOnWhenRestored)
     for (const auto& e : w->Engine().Lines)
         withValue += e->Value == 777;
     EXPECT_EQ(withValue, 10);  // the lines of set 2
-    EXPECT_EQ(sch->GetState(w->Engine().SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(w->Engine().SchedSlot()), 2);
     EXPECT_EQ(answerer.texts().back(), txt(2, 2));
     EXPECT_TRUE(w->ListView1->isEnabled() && w->ScrollBar1->isEnabled());
 }
@@ -97,8 +97,8 @@ TEST_F(DwnLoadSim, RestoredWhileAnotherIsExclusiveFallsBackToPolledInTurn)
 {
     TDwnLoad* a = open(1);
     TDwnLoad* b = open(2);
-    const int slotA = a->Engine().SchedSlot;
-    const int slotB = b->Engine().SchedSlot;
+    const int slotA = a->Engine().SchedSlot();
+    const int slotB = b->Engine().SchedSlot();
     // A holds the scheduler exclusively during its transfer.
     a->Engine().TransferState = DwnTransfer::Upload;
     a->Engine().SchedState = sch->SetState(slotA, csExclusive);

@@ -53,7 +53,7 @@ protected:
         engine->InvAdr = 1;
         engine->CfgId = 21;
         ASSERT_GE(engine->Register(nullptr), 0);
-        ASSERT_EQ(sch->GetState(engine->SchedSlot), 2);
+        ASSERT_EQ(sch->GetState(engine->SchedSlot()), 2);
         sch->SetActive(true);
     }
     void TearDown() override
@@ -106,7 +106,7 @@ TEST_F(DwnLineTest, UploadDownloadAndCompareOfEveryKindOfLine)
 
     engine->DoUpload();
     EXPECT_EQ(engine->TransferState, DwnTransfer::UploadReq);
-    EXPECT_EQ(sch->GetState(engine->SchedSlot), 3);
+    EXPECT_EQ(sch->GetState(engine->SchedSlot()), 3);
     ASSERT_TRUE(idle());
     EXPECT_EQ(values(), (std::vector<int32_t>{1234, 77, 3, 999, 42, 7, 0, -250, 0, 55}));
     EXPECT_EQ(ui.firstLines(), (QStringList{msg(2, 10)[0], QStringLiteral("hello"), msg(2, 2)[0]}));
@@ -125,7 +125,7 @@ TEST_F(DwnLineTest, UploadDownloadAndCompareOfEveryKindOfLine)
     EXPECT_EQ(ui.progress.text, txt(2, 3));
     EXPECT_EQ(ui.progress.finishes, 1);
     EXPECT_TRUE(engine->Modified);
-    EXPECT_EQ(sch->GetState(engine->SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(engine->SchedSlot()), 2);
     EXPECT_EQ(notify.controls, (std::vector<bool>{false, true}));
     EXPECT_EQ(engine->FileName, path(QStringLiteral("list.dw5")));
 
@@ -223,7 +223,7 @@ TEST_F(DwnLineTest, RetriesSkipAndCancelOfTheErrorDialog)
     engine->DoDownload();
     ASSERT_TRUE(idle());
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(sch->GetState(engine->SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(engine->SchedSlot()), 2);
     EXPECT_EQ(notify.selected.back(), 1);
     EXPECT_TRUE(engine->Lines[1]->Selected);
     EXPECT_FALSE(engine->Lines[0]->Selected);
@@ -313,7 +313,7 @@ TEST_F(DwnLineTest, ListChangedDuringATransferEndsItFirst)
     EXPECT_EQ(notify.closes, 1);
     EXPECT_TRUE(asked(*inv4).empty());
     EXPECT_EQ(asked(*inv1).size(), 1u);
-    EXPECT_EQ(sch->GetState(engine->SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(engine->SchedSlot()), 2);
 
     // Outside a scheduler call the notice ends the transfer at once.
     ui.onMessage = nullptr;
@@ -363,12 +363,12 @@ TEST_F(DwnLineTest, ExclusiveStateAndEmptyLists)
     // Exclusive while transferring, idle again afterwards.
     inv1->setValue(0x0101, 31, 0);
     int seen = 0;
-    ui.progress.onPosition = [&](int) { seen = std::max(seen, sch->GetState(engine->SchedSlot)); };
+    ui.progress.onPosition = [&](int) { seen = std::max(seen, sch->GetState(engine->SchedSlot())); };
     engine->DoUpload();
     ASSERT_TRUE(idle());
     EXPECT_EQ(seen, 5);
     EXPECT_EQ(engine->Lines[0]->Value, 31);
-    EXPECT_EQ(sch->GetState(engine->SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(engine->SchedSlot()), 2);
 }
 
 TEST_F(DwnLineTest, CompleteListsUploadEverySetsOwnValues)

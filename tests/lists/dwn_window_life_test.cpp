@@ -142,19 +142,19 @@ TEST_F(DwnWindowLife, MinimisedPausedRestoredWithItsStateOrPolledInTurn)
         auto e = makeEngine();
         ASSERT_TRUE(e->OpenFor(1, QString()));
         ASSERT_GE(e->Register(nullptr), 0);
-        e->SchedState = sch.SetState(e->SchedSlot, c.wanted);
+        e->SchedState = sch.SetState(e->SchedSlot(), c.wanted);
         ASSERT_EQ(e->SchedState, c.wanted);
         e->Minimised();
-        EXPECT_EQ(sch.GetState(e->SchedSlot), csPaused);
+        EXPECT_EQ(sch.GetState(e->SchedSlot()), csPaused);
         if (c.otherHolds) {
             ASSERT_EQ(sch.SetState(other, csExclusive), csExclusive);
         }
         e->Restored();
-        EXPECT_EQ(sch.GetState(e->SchedSlot), c.restored);
+        EXPECT_EQ(sch.GetState(e->SchedSlot()), c.restored);
         EXPECT_EQ(e->SchedState, c.restored);
         sch.SetState(other, csPolled);
         e->Closing();
-        EXPECT_EQ(e->SchedSlot, -1);
+        EXPECT_EQ(e->SchedSlot(), -1);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(DwnWindowLife, ClosingDropsTheTransferAndGivesBackTheSlot)
     engine->Closing();
     EXPECT_EQ(engine->TransferState, DwnTransfer::Idle);
     EXPECT_EQ(engine->SchedState, csPaused);
-    EXPECT_EQ(engine->SchedSlot, -1);
+    EXPECT_EQ(engine->SchedSlot(), -1);
     EXPECT_EQ(sch.GetItem(slot), nullptr);
 }
 

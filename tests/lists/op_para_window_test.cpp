@@ -164,9 +164,9 @@ TEST_F(OpParaWin, ReadsTheModuleRebuildsOnANewIdAndSavesAList)
 
     // Minimised it is not polled; shown again it is, as before.
     w->setWindowState(Qt::WindowMinimized);
-    EXPECT_EQ(sch->GetState(c.SchedSlot), 2);
+    EXPECT_EQ(sch->GetState(c.SchedSlot()), 2);
     w->setWindowState(Qt::WindowNoState);
-    EXPECT_EQ(sch->GetState(c.SchedSlot), 3);
+    EXPECT_EQ(sch->GetState(c.SchedSlot()), 3);
 
     // A second CreateOpPara for the inverter restarts this window.
     EXPECT_EQ(CreateOpPara(env, 1, 0), w);

@@ -235,18 +235,18 @@ TEST_F(ValEditCoreTest, InverterLeftTheProject)
 
 TEST_F(ValEditCoreTest, ClientStatesAndConnection)
 {
-    EXPECT_EQ(sch->GetState(ed.SchSlot), 1);
+    EXPECT_EQ(sch->GetState(ed.SchSlot()), 1);
     edit(1, 0x101, 1, 1);
-    EXPECT_EQ(sch->GetState(ed.SchSlot), 3);
+    EXPECT_EQ(sch->GetState(ed.SchSlot()), 3);
     EXPECT_EQ(ed.WantedState, 3);
     EXPECT_FALSE(ed.Connect(nullptr, nullptr));  // refused while visible
     ed.Minimised();
-    EXPECT_EQ(sch->GetState(ed.SchSlot), 2);
+    EXPECT_EQ(sch->GetState(ed.SchSlot()), 2);
     ed.Restored();
-    EXPECT_EQ(sch->GetState(ed.SchSlot), 3);
+    EXPECT_EQ(sch->GetState(ed.SchSlot()), 3);
     ed.ResetCfgList();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(sch->GetState(ed.SchSlot), 2);
+    EXPECT_EQ(sch->GetState(ed.SchSlot()), 2);
     // Without a callback and unconnected, OK does nothing.
     ASSERT_TRUE(ed.Connect(nullptr, &prj));
     EXPECT_FALSE(ed.Connected);

@@ -233,11 +233,11 @@ TEST_F(WrkCoreTest, SchedulerClientStates)
         w.InsertItem(w.ParseLine(QStringLiteral("1,1,257;a")), -1);
         w.InsertItem(w.ParseLine(QStringLiteral("2,0,264;b")), -1);
         w.SetScheduler(sch);
-        ASSERT_GE(w.SchSlot, 0);
+        ASSERT_GE(w.SchSlot(), 0);
         EXPECT_EQ(w.WantedState, 3);
-        const int slot = w.SchSlot;
+        const int slot = w.SchSlot();
         w.SetScheduler(sch);  // the same scheduler again does nothing
-        EXPECT_EQ(w.SchSlot, slot);
+        EXPECT_EQ(w.SchSlot(), slot);
         sch->SetActive(true);
         ASSERT_TRUE(qeltest::waitUntil([&] { return drv && !drv->Outstanding.empty(); }));
         EXPECT_EQ(drv->SentLog.back().Addr, 2);  // row 1 first
@@ -253,13 +253,13 @@ TEST_F(WrkCoreTest, SchedulerClientStates)
         // Minimised: nothing more is sent; restored: reading goes on.
         ASSERT_TRUE(qeltest::waitUntil([&] { return !drv->Outstanding.empty(); }));
         w.Minimised();
-        EXPECT_EQ(sch->GetState(w.SchSlot), 2);
+        EXPECT_EQ(sch->GetState(w.SchSlot()), 2);
         drv->Answer(drv->Outstanding.front(), 0, 1);
         const size_t sent = drv->SentLog.size();
         qeltest::runEventLoopFor(300);
         EXPECT_EQ(drv->SentLog.size(), sent);
         w.Restored();
-        EXPECT_EQ(sch->GetState(w.SchSlot), 3);
+        EXPECT_EQ(sch->GetState(w.SchSlot()), 3);
         ASSERT_TRUE(qeltest::waitUntil([&] { return drv->SentLog.size() > sent; }));
 
         // Saving reports the caption change.

@@ -120,7 +120,7 @@ TEST_F(WrkEndToEnd, ListReadsConvertsAndFollowsTheInverters)
 
     // Minimised, the window sends nothing.
     w->setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(qeltest::waitUntil([&] { return sch->GetState(c.SchSlot) == 2; }));
+    ASSERT_TRUE(qeltest::waitUntil([&] { return sch->GetState(c.SchSlot()) == 2; }));
     // The read still outstanding ends.
     ASSERT_TRUE(qeltest::waitUntil([&] { return sch->RunState() != TScheduler::rsAwaiting; }));
     const int before = server.requestCount();

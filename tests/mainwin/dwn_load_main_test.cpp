@@ -87,7 +87,7 @@ TEST_F(DwnMain, NewListEntryOpensAWindowForTheFirstInverter)
     TDwnLoad* w = dwnWindows()[0];
     EXPECT_EQ(w->Engine().InvAdr, 1);
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - Conveyor")));
-    EXPECT_GE(w->Engine().SchedSlot, 0);
+    EXPECT_GE(w->Engine().SchedSlot(), 0);
     // Below the main bar.
     EXPECT_GE(w->frameGeometry().top(), main->frameGeometry().bottom());
 

@@ -92,7 +92,7 @@ TEST_F(PrjExplWindow, CreatedHiddenRestoredShownFromTheMenuAndClosed)
     main->MenuPrjExpl->trigger();
     ASSERT_TRUE(qeltest::waitUntil([&] { return w->isVisible(); }));
     EXPECT_TRUE(main->MenuPrjExpl->isChecked());
-    EXPECT_EQ(Scheduler->GetState(w->Core().SchedSlot), 3);
+    EXPECT_EQ(Scheduler->GetState(w->Core().SchedSlot()), 3);
     // Tree: project, the two inverters, the file links; first group selected.
     QTreeWidgetItem* root = w->TV->topLevelItem(0);
     ASSERT_TRUE(root);
@@ -118,7 +118,7 @@ TEST_F(PrjExplWindow, CreatedHiddenRestoredShownFromTheMenuAndClosed)
     w->close();
     EXPECT_FALSE(main->MenuPrjExpl->isChecked());
     EXPECT_FALSE(main->ExplBtn->isChecked());
-    EXPECT_EQ(Scheduler->GetState(w->Core().SchedSlot), 1);
+    EXPECT_EQ(Scheduler->GetState(w->Core().SchedSlot()), 1);
     EXPECT_EQ(main->CurOpFuncs, nullptr);
     EXPECT_EQ(main->CurContext, nullptr);
 }

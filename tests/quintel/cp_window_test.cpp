@@ -37,7 +37,7 @@ TEST_F(CpWindowTest, TablesOfTheThreeLayoutsAreReadAndFollowTheInverter)
         TfrmCpWindow* w = openRead(c.adr);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(sch->GetState(w->Core().SchedSlot), 3);
+        EXPECT_EQ(sch->GetState(w->Core().SchedSlot()), 3);
         const TCpRowModel& rows = w->Core().Rows;
         EXPECT_EQ(rows.Caption(0), texts.GetText(0, 47));
         EXPECT_EQ(rows.Caption(3), texts.GetText(0, 3));
@@ -170,7 +170,7 @@ TEST_F(CpWindowTest, RestartWithoutAnEntryOrWithoutAQuintelModeLeavesTheWindowId
         EXPECT_EQ(messages[0].Icon, 2);
         EXPECT_EQ(messages[0].P1, c.p1);
         EXPECT_EQ(messages[0].P2, c.p2);
-        EXPECT_EQ(sch->GetState(w->Core().SchedSlot), 2);
+        EXPECT_EQ(sch->GetState(w->Core().SchedSlot()), 2);
         qeltest::runEventLoopFor(100);
         EXPECT_EQ(w->Core().Rows.Count(), 0);
         EXPECT_TRUE(w->isVisible());
@@ -254,7 +254,7 @@ TEST_F(CpWindowTest, WindowsAreFoundUpToTheFirstFreeEntryAndPlaced)
     EXPECT_EQ(messages[0].Icon, 3);
     EXPECT_EQ(messages[0].Title, QString());
     // A window closing releases its scheduler slot and its entry.
-    const int slot = b->Core().SchedSlot;
+    const int slot = b->Core().SchedSlot();
     delete b;
     EXPECT_EQ(sch->GetItem(slot), nullptr);
     EXPECT_TRUE(windows[1].isNull());

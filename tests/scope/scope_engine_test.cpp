@@ -106,7 +106,7 @@ TEST_F(ScopeEngineTest, PerChannelReadsAlternateAndTimeTheCompleteSamples)
     eng.FastService = 0;
     eng.Setup.Chan[2].SetSel = 3;
     eng.SpeedButton1Click(true);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 5);  // read cycle 0: exclusive
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 5);  // read cycle 0: exclusive
     EXPECT_TRUE(screen->recordingLook);
     EXPECT_FALSE(next().Valid);  // set-up turn
     EXPECT_EQ(eng.RecState, 1);
@@ -168,7 +168,7 @@ TEST_F(ScopeEngineTest, SixteenBitValuesAndFirstSampleErrors)
     EXPECT_EQ(eng.RecState, 0);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].Msg, (QStringList{QStringLiteral("Inv 1"), QStringLiteral("1.5 A (0.1)"), QStringLiteral("E2")}));
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 2);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 2);
 }
 
 TEST_F(ScopeEngineTest, FastReadGoesToTheChannelsInverterAndDecodesTheSample)
@@ -300,7 +300,7 @@ TEST_F(ScopeEngineTest, StopsActAtOnceAndKeepOnlyCompleteSamples)
     EXPECT_EQ(eng.Setup.ScrollPos(), 0);  // the display starts at the oldest sample
     EXPECT_FALSE(screen->button);
     EXPECT_FALSE(screen->recordingLook);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 2);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 2);
     eng.HandleReply(answer(b, 98), b.Tag);
     EXPECT_EQ(eng.RingEnd, 1);
     EXPECT_EQ(eng.Ring[1].ChanVal[0], 13);
@@ -326,7 +326,7 @@ TEST_F(ScopeEngineTest, StopsActAtOnceAndKeepOnlyCompleteSamples)
     prj.FirePendingChanges();
     eng.ProjectChanged();
     EXPECT_EQ(eng.RecState, 0);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 2);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 2);
 }
 
 TEST_F(ScopeEngineTest, GivenUpSampleLeavesAWrappedRingAlone)
@@ -373,7 +373,7 @@ TEST_F(ScopeEngineTest, StartRefusedAndNothingToRecord)
     // A read cycle above 0 is polled in turn.
     eng.Setup.ReadCycle() = 50;
     eng.SpeedButton1Click(true);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 3);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 3);
     eng.Stop();
 
     ui->shown.clear();
@@ -448,7 +448,7 @@ TEST_F(ScopeEngineTest, OfflineRecordingThroughEveryState)
     ASSERT_EQ(eng.OfflineBase, 0x0F00);
     EXPECT_EQ(eng.TimeUnit, QStringLiteral("us"));
     eng.SpeedButton1Click(true);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 3);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 3);
     std::vector<std::array<int, 3>> writes;  // parameter, value, tag
     while (eng.RecState == 5) {
         TReqRec r = next();
@@ -551,7 +551,7 @@ TEST_F(ScopeEngineTest, OfflineStopWhileTriggeringAndSecondPress)
     ASSERT_EQ(eng.RecState, 6);
     eng.FormClose();
     EXPECT_EQ(eng.RecState, 0);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 1);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 1);
 }
 
 TEST_F(ScopeEngineTest, OfflineNeedsABlockAndSetupErrorsStop)

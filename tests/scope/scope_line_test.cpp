@@ -196,7 +196,7 @@ TEST_F(ScopeLineTest, SilentInverterWhileTriggeringEndsAtTheSecondPress)
     eng.SpeedButton1Click(false);
     EXPECT_EQ(eng.RecState, 0);
     EXPECT_FALSE(screen->button);
-    EXPECT_EQ(sch.GetState(eng.SchedSlot), 2);
+    EXPECT_EQ(sch.GetState(eng.SchedSlot()), 2);
 }
 
 } // namespace

@@ -305,9 +305,9 @@ TEST_F(ScopeWindowTest, ActivationHandsOverAndMinimisingPausesTheClient)
     TScope s(&prj, &texts, &cfg, &sch);
     s.Engine().Interaction = ui;
     s.MainForm = &mainForm;
-    ASSERT_GE(s.Engine().SchedSlot, 0);
+    ASSERT_GE(s.Engine().SchedSlot(), 0);
     s.ShowScope(1, 0, QString());
-    EXPECT_EQ(sch.GetState(s.Engine().SchedSlot), 2);
+    EXPECT_EQ(sch.GetState(s.Engine().SchedSlot()), 2);
     opFuncs.clear();
     contextLists.clear();
     QEvent activate(QEvent::WindowActivate);
@@ -318,15 +318,15 @@ TEST_F(ScopeWindowTest, ActivationHandsOverAndMinimisingPausesTheClient)
     EXPECT_EQ(contextLists[0], &s.ContextItems());
 
     // A client state of 3 (a recording with a read cycle) pauses while minimised.
-    s.Engine().SchedState = sch.SetState(s.Engine().SchedSlot, 3);
+    s.Engine().SchedState = sch.SetState(s.Engine().SchedSlot(), 3);
     ASSERT_EQ(s.Engine().SchedState, 3);
     s.showMinimized();
-    ASSERT_TRUE(qeltest::waitUntil([&] { return sch.GetState(s.Engine().SchedSlot) == 2; }, 5000));
+    ASSERT_TRUE(qeltest::waitUntil([&] { return sch.GetState(s.Engine().SchedSlot()) == 2; }, 5000));
     s.showNormal();
-    ASSERT_TRUE(qeltest::waitUntil([&] { return sch.GetState(s.Engine().SchedSlot) == 3; }, 5000));
+    ASSERT_TRUE(qeltest::waitUntil([&] { return sch.GetState(s.Engine().SchedSlot()) == 3; }, 5000));
     // Closing sets state 1.
     s.close();
-    EXPECT_EQ(sch.GetState(s.Engine().SchedSlot), 1);
+    EXPECT_EQ(sch.GetState(s.Engine().SchedSlot()), 1);
 }
 
 TEST_F(ScopeWindowTest, CloseQuestion)

@@ -2,7 +2,7 @@
 
 #include "comm/prot_sel.h"
 #include "comm/refusing_driver.h"
-#include "comm/scheduler.h"
+#include "comm/sch_client.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -184,8 +184,8 @@ int runCycle(TProtSel& sel, const ProbeOptions& opt, QTextStream& out, QTextStre
         loop.quit();
     });
 
-    const int slot = sch->Register(
-        nullptr,
+    TSchClient client(
+        *sch, nullptr,
         [&](TReqRec& req) {
             if (sent >= opt.cycle)
                 return;
@@ -209,7 +209,7 @@ int runCycle(TProtSel& sel, const ProbeOptions& opt, QTextStream& out, QTextStre
             }
         },
         nullptr);
-    sch->SetState(slot, csPolled);
+    client.SetState(csPolled);
 
     QElapsedTimer clock;
     clock.start();
