@@ -92,6 +92,26 @@ private:
     void resetValues();
     void setConfigNumberLocked(int32_t cfgId);
     SimReply handleLocked(const SimRequest& req);
+    // One function per service (or pair of services that differ only in
+    // their set addressing or direction).
+    static SimReply refused(int err);
+    const SimParam* describedParam(const SimRequest& req) const;
+    SimReply processIn() const;
+    SimReply serveShortValue(const SimRequest& req);
+    SimReply serveValue(const SimRequest& req);
+    SimReply serveValueCheck(const SimRequest& req);
+    SimReply serveProcessData(const SimRequest& req);
+    SimReply serveProcessExchange(const SimRequest& req);
+    SimReply serveMirror(const SimRequest& req);
+    SimReply serveScopeRead(const SimRequest& req);
+    SimReply serveLimits(const SimRequest& req);
+    SimReply serveDefault(const SimRequest& req);
+    SimReply serveAttributes(const SimRequest& req);
+    SimReply serveScaling(const SimRequest& req);
+    SimReply serveName(const SimRequest& req);
+    SimReply serveTextRef(const SimRequest& req);
+    SimReply serveGroup(const SimRequest& req);
+    SimReply servePlainText(const SimRequest& req);
     int32_t selector() const;
     int quintelAlias(uint16_t addr) const;
     int scopeBase() const;
