@@ -10,7 +10,7 @@ namespace qelsim {
 
 namespace {
 constexpr uint16_t kCfgIdPar = 0x160F;
-constexpr size_t kMaxLog = 20000;
+constexpr size_t kMaxHandled = 20000;
 
 bool hasParAdr(int service)
 {
@@ -445,8 +445,8 @@ SimReply SimInverter::handle(const SimRequest& req)
 {
     std::lock_guard lock(mutex_);
     ++handledCount_;
-    if (handled_.size() >= kMaxLog)
-        handled_.erase(handled_.begin(), handled_.begin() + kMaxLog / 2);
+    if (handled_.size() >= kMaxHandled)
+        handled_.erase(handled_.begin(), handled_.begin() + kMaxHandled / 2);
     handled_.push_back(req);
     return handleLocked(req);
 }
