@@ -26,7 +26,8 @@ void answerTelegram(const zelk::Telegram& tel, SimFaultShaper& shaper, const std
     req.reqId = tel.number;
     req.data = tel.data;
     const SimReply reply = shaper.carryOut(*answerer, req);
-    const QByteArray out = zelk::buildAnswer(tel.service, tel.isWrite, tel.number, tel.highNibble, reply.status, reply.data);
+    const QByteArray out =
+        zelk::buildAnswer(tel.service, tel.isWrite, tel.number, tel.highNibble, reply.status, reply.data);
     if (out.isEmpty())
         return;
     const QByteArray foreign =
