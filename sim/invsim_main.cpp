@@ -112,96 +112,102 @@ bool checkLine(const QCommandLineParser& p, QString& error)
     return error.isEmpty();
 }
 
+// What the command line puts on the line, read before it starts.
+struct Setup {
+    const QCommandLineParser& p;
+    Inverters inverters;
+    std::vector<SimFault> faults;
+
+    // What every line takes: the inverters, the faults and the pacing.
+    void applyTo(SimServerBase& line) const
+    {
+        for (const auto& inv : inverters)
+            line.addInverter(inv);
+        for (const SimFault& f : faults)
+            line.faults().push(f);
+        line.setBaudRate(value(p, "baud").toInt());
+        line.setTurnaroundMs(value(p, "turnaround").toInt());
+    }
+};
+
 // One inverter per address, of the type that --config gives it.
-bool makeInverters(const QCommandLineParser& p, Inverters& inverters, QString& error)
+bool makeInverters(Setup& s, QString& error)
 {
     std::vector<SimModel> models;
-    for (const QString& source : p.values(QStringLiteral("config"))) {
+    for (const QString& source : s.p.values(QStringLiteral("config"))) {
         SimModel model;
         if (!SimModel::fromJsonFile(source, model, &error))
             return false;
         models.push_back(std::move(model));
     }
-    for (const QString& a : value(p, "addr").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& a : value(s.p, "addr").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const int n = a.trimmed().toInt(&ok);
         if (!ok || n < 0 || n > 239) {
             error = QStringLiteral("bad address \"%1\"").arg(a);
             return false;
         }
-        const size_t k = std::min(inverters.size(), models.size() - (models.empty() ? 0 : 1));
-        inverters.push_back(models.empty() ? std::make_shared<SimInverter>(n, value(p, "cfgid").toInt())
-                                           : std::make_shared<SimInverter>(n, models[k]));
+        const size_t k = std::min(s.inverters.size(), models.size() - (models.empty() ? 0 : 1));
+        s.inverters.push_back(models.empty() ? std::make_shared<SimInverter>(n, value(s.p, "cfgid").toInt())
+                                             : std::make_shared<SimInverter>(n, models[k]));
     }
     return true;
 }
 
-bool setChanging(const QCommandLineParser& p, const Inverters& inverters, QString& error)
+bool setChanging(const Setup& s, QString& error)
 {
-    for (const QString& a : value(p, "changing").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& a : value(s.p, "changing").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const uint n = a.trimmed().toUInt(&ok, 0);
         if (!ok || n > 0xFFFF) {
             error = QStringLiteral("bad parameter \"%1\"").arg(a);
             return false;
         }
-        for (const auto& inv : inverters)
+        for (const auto& inv : s.inverters)
             inv->setChangeOnRead(uint16_t(n), true);
     }
     return true;
 }
 
-bool setSignals(const QCommandLineParser& p, const Inverters& inverters, QString& error)
+bool setSignals(const Setup& s, QString& error)
 {
-    for (const QString& spec : p.values(QStringLiteral("signal"))) {
+    for (const QString& spec : s.p.values(QStringLiteral("signal"))) {
         uint16_t par = 0;
         SimSignal sig;
         if (!SimSignal::parse(spec, par, sig, &error))
             return false;
-        for (const auto& inv : inverters)
+        for (const auto& inv : s.inverters)
             inv->setSignal(par, sig);
     }
     return true;
 }
 
-bool setOfflineScope(const QCommandLineParser& p, const Inverters& inverters, QString& error)
+bool setOfflineScope(const Setup& s, QString& error)
 {
-    if (!isSet(p, "offline-scope"))
+    if (!isSet(s.p, "offline-scope"))
         return true;
-    const QStringList f = value(p, "offline-scope").split(QLatin1Char(':'));
+    const QStringList f = value(s.p, "offline-scope").split(QLatin1Char(':'));
     bool ok1 = false, ok2 = false;
     const int wait = f.value(0).toInt(&ok1);
     const int samples = f.value(1).toInt(&ok2);
     if (f.size() != 2 || !ok1 || !ok2 || wait < 0 || samples < 0) {
-        error = QStringLiteral("bad --offline-scope \"%1\"").arg(value(p, "offline-scope"));
+        error = QStringLiteral("bad --offline-scope \"%1\"").arg(value(s.p, "offline-scope"));
         return false;
     }
-    for (const auto& inv : inverters)
+    for (const auto& inv : s.inverters)
         inv->setOfflineScope(std::chrono::milliseconds(wait), samples);
     return true;
 }
 
-bool readFaults(const QCommandLineParser& p, std::vector<SimFault>& faults, QString& error)
+bool readFaults(Setup& s, QString& error)
 {
-    for (const QString& spec : p.values(QStringLiteral("fault"))) {
+    for (const QString& spec : s.p.values(QStringLiteral("fault"))) {
         SimFault f;
         if (!SimFault::parse(spec, f, &error))
             return false;
-        faults.push_back(f);
+        s.faults.push_back(f);
     }
     return true;
-}
-
-// What every line takes: the inverters, the faults and the pacing.
-void setUpLine(SimServerBase& line, const QCommandLineParser& p, const Inverters& inverters,
-               const std::vector<SimFault>& faults)
-{
-    for (const auto& inv : inverters)
-        line.addInverter(inv);
-    for (const SimFault& f : faults)
-        line.faults().push(f);
-    line.setBaudRate(value(p, "baud").toInt());
-    line.setTurnaroundMs(value(p, "turnaround").toInt());
 }
 
 // A started line and where it serves; no line when it could not start.
@@ -210,23 +216,29 @@ struct Line {
     QString where;
 };
 
-Line startZelk(const QCommandLineParser& p, const Inverters& inverters, const std::vector<SimFault>& faults,
-               QString& error)
+// A line on a pseudo-terminal, at the --link path when one is given.
+template <class PtyLine>
+Line startOnPty(std::unique_ptr<PtyLine> line, const QCommandLineParser& p, QString& error)
 {
-    auto z = std::make_unique<SimZelkPty>();
-    setUpLine(*z, p, inverters, faults);
-    z->setMaster(isSet(p, "zelk-master"));
-    if (!z->start(value(p, "link"), &error))
+    if (!line->start(value(p, "link"), &error))
         return {};
-    QString where = z->path();
-    return {std::move(z), where};
+    QString where = line->path();
+    return {std::move(line), where};
 }
 
-Line startNet(const QCommandLineParser& p, const Inverters& inverters, const std::vector<SimFault>& faults,
-              QString& error)
+Line startZelk(const Setup& s, QString& error)
 {
+    auto z = std::make_unique<SimZelkPty>();
+    s.applyTo(*z);
+    z->setMaster(isSet(s.p, "zelk-master"));
+    return startOnPty(std::move(z), s.p, error);
+}
+
+Line startNet(const Setup& s, QString& error)
+{
+    const QCommandLineParser& p = s.p;
     auto net = std::make_unique<SimDinNetServer>();
-    setUpLine(*net, p, inverters, faults);
+    s.applyTo(*net);
     const bool hosts = isSet(p, "host");
     const bool ok = isSet(p, "udp")
         ? net->startUdp(quint16(value(p, "udp").toUInt()),
@@ -239,11 +251,11 @@ Line startNet(const QCommandLineParser& p, const Inverters& inverters, const std
     return {std::move(net), where};
 }
 
-Line startPty(const QCommandLineParser& p, const Inverters& inverters, const std::vector<SimFault>& faults,
-              QString& error)
+Line startDinPty(const Setup& s, QString& error)
 {
+    const QCommandLineParser& p = s.p;
     auto pty = std::make_unique<SimDinPtyServer>();
-    setUpLine(*pty, p, inverters, faults);
+    s.applyTo(*pty);
     pty->setCharBits(10);
     if (isSet(p, "modem")) {
         SimModemSettings m;
@@ -266,20 +278,16 @@ Line startPty(const QCommandLineParser& p, const Inverters& inverters, const std
             file->flush();
         });
     }
-    if (!pty->start(value(p, "link"), &error))
-        return {};
-    QString where = pty->path();
-    return {std::move(pty), where};
+    return startOnPty(std::move(pty), p, error);
 }
 
-Line startLine(const QCommandLineParser& p, const Inverters& inverters, const std::vector<SimFault>& faults,
-               QString& error)
+Line startLine(const Setup& s, QString& error)
 {
-    if (isSet(p, "zelk"))
-        return startZelk(p, inverters, faults, error);
-    if (isSet(p, "udp") || isSet(p, "tcp"))
-        return startNet(p, inverters, faults, error);
-    return startPty(p, inverters, faults, error);
+    if (isSet(s.p, "zelk"))
+        return startZelk(s, error);
+    if (isSet(s.p, "udp") || isSet(s.p, "tcp"))
+        return startNet(s, error);
+    return startDinPty(s, error);
 }
 
 int gSignalFd[2] = {-1, -1};
@@ -318,12 +326,11 @@ int main(int argc, char** argv)
     p.process(app);
 
     QString error;
-    Inverters inverters;
-    std::vector<SimFault> faults;
-    if (!checkLine(p, error) || !makeInverters(p, inverters, error) || !setChanging(p, inverters, error)
-        || !setSignals(p, inverters, error) || !setOfflineScope(p, inverters, error) || !readFaults(p, faults, error))
+    Setup setup{p, {}, {}};
+    if (!checkLine(p, error) || !makeInverters(setup, error) || !setChanging(setup, error)
+        || !setSignals(setup, error) || !setOfflineScope(setup, error) || !readFaults(setup, error))
         return fail(error);
-    const Line line = startLine(p, inverters, faults, error);
+    const Line line = startLine(setup, error);
     if (!line.server)
         return fail(error);
 

@@ -16,6 +16,39 @@ bool hasParAdr(int service)
 {
     return (service >= -1 && service <= 7) || service == 10 || service == 11 || service == 32 || service == 33;
 }
+
+// The parts of a parameter's description, one service each: 2 limits,
+// 3 default, 4 attributes, 5 scaling, 7 plain-text table and its fields.
+void putLimits(const SimParam& p, SimData& a)
+{
+    a.setI32(4, p.lower);
+    a.setI32(8, p.upper);
+}
+
+void putDefault(const SimParam& p, SimData& a)
+{
+    a.setI32(4, p.def);
+}
+
+void putAttributes(const SimParam& p, SimData& a)
+{
+    a.setU32(4, p.attr);
+    a.setU32(8, p.flags);
+}
+
+void putScaling(const SimParam& p, SimData& a)
+{
+    a.setU16(2, uint16_t(p.div));
+    a.setU16(4, uint16_t(p.mul));
+    a.setU16(6, uint16_t(p.offset));
+    a.setU16(8, p.format);
+}
+
+void putTextRef(const SimParam& p, SimData& a)
+{
+    a.setU16(6, p.textId);
+    a.setU16(8, p.defCount);
+}
 } // namespace
 
 SimInverter::SimInverter(int address, int32_t cfgId) : address_(address), model_(SimModel::bare(cfgId))
@@ -482,12 +515,12 @@ SimReply SimInverter::handleLocked(const SimRequest& req)
     if (req.service >= 2 && req.service <= 12 && req.isWrite)
         return refused(ErrReadOnly);
     switch (req.service) {
-    case 2: return serveLimits(req);
-    case 3: return serveDefault(req);
+    case 2: return serveDescription(req, putLimits);
+    case 3: return serveDescription(req, putDefault);
     case 4: return serveAttributes(req);
-    case 5: return serveScaling(req);
+    case 5: return serveDescription(req, putScaling);
     case 6: return serveName(req);
-    case 7: return serveTextRef(req);
+    case 7: return serveDescription(req, putTextRef);
     case 10:
     case 11: return serveGroup(req);
     case 8:
@@ -514,6 +547,15 @@ const SimParam* SimInverter::describedParam(const SimRequest& req) const
     return p;
 }
 
+// A value read by a request: a parameter that changes on every read steps
+// first. 0 or the error.
+int SimInverter::readSteppingValue(uint16_t addr, int set, int32_t& out)
+{
+    stepOnRead(addr, set);
+    int err = 0;
+    return readValue(addr, set, out, err) ? 0 : err;
+}
+
 // -1: the 16-bit value of the actual set.
 SimReply SimInverter::serveShortValue(const SimRequest& req)
 {
@@ -523,11 +565,9 @@ SimReply SimInverter::serveShortValue(const SimRequest& req)
         return refused(e);
     if (req.isWrite)
         return refused(writeValue(addr, set, req.data.u16(2), true));
-    stepOnRead(addr, set);
     int32_t v = 0;
-    int err = 0;
-    if (!readValue(addr, set, v, err))
-        return refused(err);
+    if (int e = readSteppingValue(addr, set, v))
+        return refused(e);
     SimReply r;
     r.data.setU16(0, addr);
     r.data.setU16(2, uint16_t(v));
@@ -553,11 +593,9 @@ SimReply SimInverter::serveValue(const SimRequest& req)
         }
         return refused(writeValue(addr, set, d.i32(4), false));
     }
-    stepOnRead(addr, set);
     int32_t v = 0;
-    int err = 0;
-    if (!readValue(addr, set, v, err))
-        return refused(err);
+    if (int e = readSteppingValue(addr, set, v))
+        return refused(e);
     SimReply r;
     r.data.setI32(4, v);
     return r;
@@ -642,64 +680,31 @@ SimReply SimInverter::serveScopeRead(const SimRequest& req)
     return r;
 }
 
-// 2: lower and upper limit.
-SimReply SimInverter::serveLimits(const SimRequest& req)
+// Services 2 to 5 and 7: a part of the parameter's description.
+SimReply SimInverter::serveDescription(const SimRequest& req, void (*put)(const SimParam&, SimData&)) const
 {
     const SimParam* p = describedParam(req);
     if (!p)
         return refused(ErrNotAvailable);
     SimReply r;
-    r.data.setI32(4, p->lower);
-    r.data.setI32(8, p->upper);
+    put(*p, r.data);
     return r;
 }
 
-// 3: default value.
-SimReply SimInverter::serveDefault(const SimRequest& req)
+// 4: attributes and flags. The type parameter's flag word tells how the
+// header values are read, even when the type parameter is not described.
+SimReply SimInverter::serveAttributes(const SimRequest& req) const
 {
-    const SimParam* p = describedParam(req);
-    if (!p)
-        return refused(ErrNotAvailable);
+    if (describedParam(req) || !(strict_ && req.data.u16(0) == 2))
+        return serveDescription(req, putAttributes);
     SimReply r;
-    r.data.setI32(4, p->def);
-    return r;
-}
-
-// 4: attributes and flags.
-SimReply SimInverter::serveAttributes(const SimRequest& req)
-{
-    SimReply r;
-    const SimParam* p = describedParam(req);
-    if (!p) {
-        // The type parameter's flag word tells how the header values are
-        // read, even when the type parameter is not described.
-        if (!(strict_ && req.data.u16(0) == 2))
-            return refused(ErrNotAvailable);
-        r.data.setU32(4, 0);
-        r.data.setU32(8, model_.selectorHeader ? 0x800 : 0);
-        return r;
-    }
-    r.data.setU32(4, p->attr);
-    r.data.setU32(8, p->flags);
-    return r;
-}
-
-// 5: scaling and format.
-SimReply SimInverter::serveScaling(const SimRequest& req)
-{
-    const SimParam* p = describedParam(req);
-    if (!p)
-        return refused(ErrNotAvailable);
-    SimReply r;
-    r.data.setU16(2, uint16_t(p->div));
-    r.data.setU16(4, uint16_t(p->mul));
-    r.data.setU16(6, uint16_t(p->offset));
-    r.data.setU16(8, p->format);
+    r.data.setU32(4, 0);
+    r.data.setU32(8, model_.selectorHeader ? 0x800 : 0);
     return r;
 }
 
 // 6: the parameter's name (0x000A: the inverter's group name).
-SimReply SimInverter::serveName(const SimRequest& req)
+SimReply SimInverter::serveName(const SimRequest& req) const
 {
     const uint16_t addr = req.data.u16(0);
     SimReply r;
@@ -714,20 +719,8 @@ SimReply SimInverter::serveName(const SimRequest& req)
     return refused(ErrNotAvailable);
 }
 
-// 7: the plain-text table and the number of its fields.
-SimReply SimInverter::serveTextRef(const SimRequest& req)
-{
-    const SimParam* p = describedParam(req);
-    if (!p)
-        return refused(ErrNotAvailable);
-    SimReply r;
-    r.data.setU16(6, p->textId);
-    r.data.setU16(8, p->defCount);
-    return r;
-}
-
 // 10: a group's description; 11: its name.
-SimReply SimInverter::serveGroup(const SimRequest& req)
+SimReply SimInverter::serveGroup(const SimRequest& req) const
 {
     const uint16_t addr = req.data.u16(0);
     const SimGroup* g = (addr & 0xFF) ? nullptr : model_.group(addr);
@@ -750,7 +743,7 @@ SimReply SimInverter::serveGroup(const SimRequest& req)
 }
 
 // 12: a field of a plain-text table; 9 and 8: one of its values.
-SimReply SimInverter::servePlainText(const SimRequest& req)
+SimReply SimInverter::servePlainText(const SimRequest& req) const
 {
     // 12: table d.u16(0), field d.u8(2); 9: table d.u16(2), field d.u8(4),
     // value d.u8(5); 8: table d.u16(2), field d.u16(4), value d.u8(0),

@@ -165,6 +165,16 @@ struct SourceNames {
     }
 };
 
+// A record's name (the same in both languages of the configuration) and
+// its names in the second-language files.
+Names readNames(const QJsonObject& o, const QString& where, Reader& r, TNames& name, SourceNames& all)
+{
+    const QString text = r.text(o, "name", where, kMaxNameLen, std::nullopt);
+    name.Set(0, text);
+    name.Set(1, text);
+    return all.note(r.names2(o, where));
+}
+
 // The name in that language, or the record's own where the source gives
 // none, so that every .add file names every record.
 QString pick(const Names& names, QChar letter, const QString& fallback)
@@ -246,10 +256,7 @@ std::shared_ptr<TDefRec> readDef(const QJsonObject& d, const QString& wd, Reader
 {
     auto def = std::make_shared<TDefRec>();
     def->Mask = static_cast<uint32_t>(r.i32(d, "mask", wd, std::nullopt));
-    const QString name = r.text(d, "name", wd, kMaxNameLen, std::nullopt);
-    def->Name.Set(0, name);
-    def->Name.Set(1, name);
-    names.defs.push_back(all.note(r.names2(d, wd)));
+    names.defs.push_back(readNames(d, wd, r, def->Name, all));
     names.values.emplace_back();
     const QJsonArray values = r.array(d, "values", wd);
     for (int s = 0; s < values.size(); ++s) {
@@ -258,10 +265,7 @@ std::shared_ptr<TDefRec> readDef(const QJsonObject& d, const QString& wd, Reader
         auto sub = std::make_shared<TSubRec>();
         sub->Value = r.i32(v, "value", wv, std::nullopt);
         sub->Attr = r.u8(v, "attr", wv, 0);
-        const QString vname = r.text(v, "name", wv, kMaxNameLen, std::nullopt);
-        sub->Name.Set(0, vname);
-        sub->Name.Set(1, vname);
-        names.values.back().push_back(all.note(r.names2(v, wv)));
+        names.values.back().push_back(readNames(v, wv, r, sub->Name, all));
         def->SubList.Add(std::move(sub));
     }
     return def;
@@ -335,10 +339,7 @@ std::shared_ptr<TGrpRec> readGroup(const QJsonObject& go, const QString& w, TCfg
     g->BaseAddr = r.i16(go, "baseAddr", w, std::nullopt);
     if (g->BaseAddr & 0xFF)
         r.error(w + QStringLiteral(".baseAddr"), QStringLiteral("low byte must be 0"));
-    const QString gname = r.text(go, "name", w, kMaxNameLen, std::nullopt);
-    g->Name.Set(0, gname);
-    g->Name.Set(1, gname);
-    names.groups.push_back(names.note(r.names2(go, w)));
+    names.groups.push_back(readNames(go, w, r, g->Name, names));
     names.params.emplace_back();
 
     const QJsonArray params = r.array(go, "params", w);

@@ -129,13 +129,20 @@ bool takeBytes(ArgCursor& at, const QString& command, const std::vector<int64_t>
     return true;
 }
 
+// A command of `kind`: "...read" reads, the others write.
+ProbeCommand commandOf(const QString& command, ProbeCommand::Kind kind)
+{
+    ProbeCommand cmd;
+    cmd.kind = kind;
+    cmd.isRead = command.endsWith(QLatin1String("read"));
+    return cmd;
+}
+
 // fbread FUNC INDEX SUB [LEN]; fbwrite FUNC INDEX SUB BYTE...
 bool takeFieldbus(ArgCursor& at, ProbeOptions& opt)
 {
     const QString command = at.name();
-    ProbeCommand cmd;
-    cmd.kind = ProbeCommand::Fieldbus;
-    cmd.isRead = command.endsWith(QLatin1String("read"));
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Fieldbus);
     cmd.service = QelService::Fieldbus;
     const std::vector<int64_t> nums = takeNumbers(at, cmd.isRead ? 4 : 3 + 66);
     if (nums.size() < 3)
@@ -164,9 +171,7 @@ bool takeFieldbus(ArgCursor& at, ProbeOptions& opt)
 bool takeProcess(ArgCursor& at, ProbeOptions& opt)
 {
     const QString command = at.name();
-    ProbeCommand cmd;
-    cmd.kind = ProbeCommand::Process;
-    cmd.isRead = command.endsWith(QLatin1String("read"));
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Process);
     const std::vector<int64_t> nums = takeNumbers(at, cmd.isRead ? 1 : 1 + 8);
     if (nums.empty())
         return at.fail(QStringLiteral("%1 needs SERVICE").arg(command));
@@ -185,8 +190,7 @@ bool takeProcess(ArgCursor& at, ProbeOptions& opt)
 bool takePara(ArgCursor& at, ProbeOptions& opt)
 {
     const QString command = at.name();
-    ProbeCommand cmd;
-    cmd.isRead = command == QLatin1String("read");
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Para);
     const int fixed = cmd.isRead ? 2 : 3;
     std::vector<int64_t> nums;
     while (at.i + 1 < at.args.size() && int(nums.size()) < fixed + 1) {
