@@ -98,6 +98,11 @@ QString value(const QCommandLineParser& p, const char* name)
     return p.value(QString::fromLatin1(name));
 }
 
+QStringList values(const QCommandLineParser& p, const char* name)
+{
+    return p.values(QString::fromLatin1(name));
+}
+
 bool isSet(const QCommandLineParser& p, const char* name)
 {
     return p.isSet(QString::fromLatin1(name));
@@ -134,7 +139,7 @@ struct Setup {
 bool makeInverters(Setup& s, QString& error)
 {
     std::vector<SimModel> models;
-    for (const QString& source : s.p.values(QStringLiteral("config"))) {
+    for (const QString& source : values(s.p, "config")) {
         SimModel model;
         if (!SimModel::fromJsonFile(source, model, &error))
             return false;
@@ -171,7 +176,7 @@ bool setChanging(const Setup& s, QString& error)
 
 bool setSignals(const Setup& s, QString& error)
 {
-    for (const QString& spec : s.p.values(QStringLiteral("signal"))) {
+    for (const QString& spec : values(s.p, "signal")) {
         uint16_t par = 0;
         SimSignal sig;
         if (!SimSignal::parse(spec, par, sig, &error))
@@ -201,7 +206,7 @@ bool setOfflineScope(const Setup& s, QString& error)
 
 bool readFaults(Setup& s, QString& error)
 {
-    for (const QString& spec : s.p.values(QStringLiteral("fault"))) {
+    for (const QString& spec : values(s.p, "fault")) {
         SimFault f;
         if (!SimFault::parse(spec, f, &error))
             return false;
@@ -242,7 +247,7 @@ Line startNet(const Setup& s, QString& error)
     const bool hosts = isSet(p, "host");
     const bool ok = isSet(p, "udp")
         ? net->startUdp(quint16(value(p, "udp").toUInt()),
-                        hosts ? p.values(QStringLiteral("host")) : QStringList{QStringLiteral("127.0.0.2")}, &error)
+                        hosts ? values(p, "host") : QStringList{QStringLiteral("127.0.0.2")}, &error)
         : net->startTcp(quint16(value(p, "tcp").toUInt()), hosts ? value(p, "host") : QStringLiteral("127.0.0.1"),
                         &error);
     if (!ok)
