@@ -10,11 +10,44 @@ namespace qelsim {
 
 namespace {
 constexpr uint16_t kCfgIdPar = 0x160F;
-constexpr size_t kMaxLog = 20000;
+constexpr size_t kMaxHandled = 20000;
 
 bool hasParAdr(int service)
 {
     return (service >= -1 && service <= 7) || service == 10 || service == 11 || service == 32 || service == 33;
+}
+
+// The parts of a parameter's description, one service each: 2 limits,
+// 3 default, 4 attributes, 5 scaling, 7 plain-text table and its fields.
+void putLimits(const SimParam& p, SimData& a)
+{
+    a.setI32(4, p.lower);
+    a.setI32(8, p.upper);
+}
+
+void putDefault(const SimParam& p, SimData& a)
+{
+    a.setI32(4, p.def);
+}
+
+void putAttributes(const SimParam& p, SimData& a)
+{
+    a.setU32(4, p.attr);
+    a.setU32(8, p.flags);
+}
+
+void putScaling(const SimParam& p, SimData& a)
+{
+    a.setU16(2, uint16_t(p.div));
+    a.setU16(4, uint16_t(p.mul));
+    a.setU16(6, uint16_t(p.offset));
+    a.setU16(8, p.format);
+}
+
+void putTextRef(const SimParam& p, SimData& a)
+{
+    a.setU16(6, p.textId);
+    a.setU16(8, p.defCount);
 }
 } // namespace
 
@@ -445,234 +478,302 @@ SimReply SimInverter::handle(const SimRequest& req)
 {
     std::lock_guard lock(mutex_);
     ++handledCount_;
-    if (handled_.size() >= kMaxLog)
-        handled_.erase(handled_.begin(), handled_.begin() + kMaxLog / 2);
+    if (handled_.size() >= kMaxHandled)
+        handled_.erase(handled_.begin(), handled_.begin() + kMaxHandled / 2);
     handled_.push_back(req);
     return handleLocked(req);
 }
 
+// A request for a parameter that a test refuses (setRefusal) is answered
+// with its error before anything else; the rest go to their service.
 SimReply SimInverter::handleLocked(const SimRequest& req)
 {
-    SimReply r;
-    const SimData& d = req.data;
-    SimData& a = r.data;
-    const uint16_t addr = d.u16(0);
-    auto refuse = [&](int err) {
-        r.status = err;
-        return r;
-    };
     if (hasParAdr(req.service)) {
+        const uint16_t addr = req.data.u16(0);
         auto it = refusals_.find({addr, req.service});
         if (it == refusals_.end())
             it = refusals_.find({addr, kAnyService});
         if (it != refusals_.end())
-            return refuse(it->second);
+            return refused(it->second);
     }
-    const SimParam* p = model_.param(addr);
-    // Operator parameters describe themselves by name, scaling and
-    // attributes only.
-    auto needDescription = [&]() {
-        return p == nullptr || (p->operatorParam && req.service != 4 && req.service != 5 && req.service != 6);
-    };
-    auto processIn = [&]() {
-        const std::array<uint8_t, 8>& src = loopback_ ? pdOut_ : pdIn_;
-        for (int i = 0; i < 8; ++i)
-            a.b[i] = src[i];
-    };
-    int32_t v = 0;
-    int err = 0;
-    int set = 0;
-
     switch (req.service) {
-    case -2:
-        return r;
-    case -1:
-        if (int e = resolveSet(-1, 0, set))
-            return refuse(e);
-        if (req.isWrite)
-            return refuse(writeValue(addr, set, d.u16(2), true));
-        stepOnRead(addr, set);
-        if (!readValue(addr, set, v, err))
-            return refuse(err);
-        a.setU16(0, addr);
-        a.setU16(2, uint16_t(v));
-        return r;
+    case -2: return {};
+    case -1: return serveShortValue(req);
     case 0:
-    case 1:
-        if (int e = resolveSet(req.service, d.u8(2), set))
-            return refuse(e);
-        if (req.isWrite) {
-            if (req.service == 0 && d.u8(2) != 0) {
-                for (int s = 0; s < 8; ++s)
-                    if (d.u8(2) & (1 << s))
-                        if (int e = writeValue(addr, s, d.i32(4), false))
-                            return refuse(e);
-                return r;
-            }
-            return refuse(writeValue(addr, set, d.i32(4), false));
-        }
-        stepOnRead(addr, set);
-        if (!readValue(addr, set, v, err))
-            return refuse(err);
-        a.setI32(4, v);
-        return r;
+    case 1: return serveValue(req);
     case 32:
-    case 33:
-        if (int e = resolveSet(req.service, d.u8(2), set))
-            return refuse(e);
-        if (!readValue(addr, set, v, err))
-            return refuse(err);
-        return r;
+    case 33: return serveValueCheck(req);
     case 16:
-    case 17:
-        if (req.isWrite) {
-            std::copy(d.b.begin(), d.b.begin() + 8, pdOut_.begin());
-            return r;
-        }
-        processIn();
-        return r;
+    case 17: return serveProcessData(req);
     case 48:
-    case 49:
-        std::copy(d.b.begin(), d.b.begin() + 8, pdOut_.begin());
-        processIn();
-        return r;
-    case 50:
-        a.setU32(0, d.u32(0));
-        a.setU16(4, d.u16(4));
-        a.setU16(6, d.u16(6));
-        a.setU32(12, d.u32(12));
-        return r;
-    case 18: {
-        if (req.isWrite)
-            return refuse(ErrReadOnly);
-        // Channel k is selected by parameter 33 + 2k (address) and 34 + 2k
-        // (set mask), as the scope writes them.
-        int32_t ch[4] = {0, 0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            int32_t chAddr = 0, mask = 0;
-            int e = 0;
-            if (!readValue(uint16_t(33 + 2 * k), 0, chAddr, e) || chAddr < 0 || chAddr > 0xFFFF)
-                continue;
-            readValue(uint16_t(34 + 2 * k), 0, mask, e);
-            int chSet = 0;
-            resolveSet(0, uint8_t(mask), chSet);
-            readValue(uint16_t(chAddr), chSet, ch[k], e);
-        }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
-        a.setU16(0, uint16_t(ms.count()));
-        a.setI32(4, ch[0]);
-        a.setI32(8, ch[1]);
-        a.setU16(12, uint16_t(ch[2]));
-        a.setU16(14, uint16_t(ch[3]));
-        return r;
+    case 49: return serveProcessExchange(req);
+    case 50: return serveMirror(req);
+    case 18: return serveScopeRead(req);
+    default: break;
     }
-    default:
-        break;
-    }
-
     // Description services 2 to 12: read only.
     if (req.service >= 2 && req.service <= 12 && req.isWrite)
-        return refuse(ErrReadOnly);
+        return refused(ErrReadOnly);
     switch (req.service) {
-    case 2:
-        if (needDescription())
-            return refuse(ErrNotAvailable);
-        a.setI32(4, p->lower);
-        a.setI32(8, p->upper);
-        return r;
-    case 3:
-        if (needDescription())
-            return refuse(ErrNotAvailable);
-        a.setI32(4, p->def);
-        return r;
-    case 4:
-        if (needDescription()) {
-            // The type parameter's flag word tells how the header values
-            // are read, even when the type parameter is not described.
-            if (!(strict_ && addr == 2))
-                return refuse(ErrNotAvailable);
-            a.setU32(4, 0);
-            a.setU32(8, model_.selectorHeader ? 0x800 : 0);
-            return r;
-        }
-        a.setU32(4, p->attr);
-        a.setU32(8, p->flags);
-        return r;
-    case 5:
-        if (needDescription())
-            return refuse(ErrNotAvailable);
-        a.setU16(2, uint16_t(p->div));
-        a.setU16(4, uint16_t(p->mul));
-        a.setU16(6, uint16_t(p->offset));
-        a.setU16(8, p->format);
-        return r;
-    case 6:
-        if (p) {
-            a.setText(3, p->name);
-            return r;
-        }
-        if (strict_ && addr == 0x000A && !model_.groupName.isEmpty()) {
-            a.setText(3, model_.groupName);
-            return r;
-        }
-        return refuse(ErrNotAvailable);
-    case 7:
-        if (needDescription())
-            return refuse(ErrNotAvailable);
-        a.setU16(6, p->textId);
-        a.setU16(8, p->defCount);
-        return r;
+    case 2: return serveDescription(req, putLimits);
+    case 3: return serveDescription(req, putDefault);
+    case 4: return serveAttributes(req);
+    case 5: return serveDescription(req, putScaling);
+    case 6: return serveName(req);
+    case 7: return serveDescription(req, putTextRef);
     case 10:
-    case 11: {
-        const SimGroup* g = (addr & 0xFF) ? nullptr : model_.group(addr);
-        if (!g)
-            return refuse(ErrNotAvailable);
-        if (req.service == 11) {
-            a.setText(3, g->name);
-            return r;
-        }
-        a.setU16(2, g->index);
-        a.setU8(4, uint8_t(g->idChar[0]));
-        a.setU8(5, uint8_t(g->idChar[1]));
-        a.setU8(6, uint8_t(g->shortcut));
-        a.setU16(8, uint16_t(g->prop));
-        a.setU8(10, g->maxPara);
-        a.setU8(11, g->lastPara);
-        return r;
-    }
+    case 11: return serveGroup(req);
     case 8:
     case 9:
-    case 12: {
-        // 12: table d.u16(0), field d.u8(2); 9: table d.u16(2), field d.u8(4),
-        // value d.u8(5); 8: table d.u16(2), field d.u16(4), value d.u8(0),
-        // with the name cut or padded to five characters.
-        const uint16_t textId = req.service == 12 ? d.u16(0) : d.u16(2);
-        const int field = req.service == 12 ? d.u8(2) : req.service == 9 ? d.u8(4) : d.u16(4);
-        const SimPlainText* t = model_.plainText(textId);
-        if (!t || field >= int(t->fields.size()))
-            return refuse(ErrNotAvailable);
-        const SimBitField& f = t->fields[field];
-        if (req.service == 12) {
-            a.setU32(4, f.mask);
-            a.setU8(8, uint8_t(f.values.size()));
-            a.setText(9, f.name);
-            return r;
+    case 12: return servePlainText(req);
+    default: return refused(ErrService);
+    }
+}
+
+SimReply SimInverter::refused(int err)
+{
+    SimReply r;
+    r.status = err;
+    return r;
+}
+
+// Operator parameters describe themselves by name, scaling and attributes
+// only; for the other services they have no description.
+const SimParam* SimInverter::describedParam(const SimRequest& req) const
+{
+    const SimParam* p = model_.param(req.data.u16(0));
+    if (p == nullptr || (p->operatorParam && req.service != 4 && req.service != 5 && req.service != 6))
+        return nullptr;
+    return p;
+}
+
+// A value read by a request: a parameter that changes on every read steps
+// first. 0 or the error.
+int SimInverter::readSteppingValue(uint16_t addr, int set, int32_t& out)
+{
+    stepOnRead(addr, set);
+    int err = 0;
+    return readValue(addr, set, out, err) ? 0 : err;
+}
+
+// -1: the 16-bit value of the actual set.
+SimReply SimInverter::serveShortValue(const SimRequest& req)
+{
+    const uint16_t addr = req.data.u16(0);
+    int set = 0;
+    if (int e = resolveSet(-1, 0, set))
+        return refused(e);
+    if (req.isWrite)
+        return refused(writeValue(addr, set, req.data.u16(2), true));
+    int32_t v = 0;
+    if (int e = readSteppingValue(addr, set, v))
+        return refused(e);
+    SimReply r;
+    r.data.setU16(0, addr);
+    r.data.setU16(2, uint16_t(v));
+    return r;
+}
+
+// 0 (set mask; a write goes to every set of the mask) and 1 (actual set or
+// set pointer): the 32-bit value.
+SimReply SimInverter::serveValue(const SimRequest& req)
+{
+    const SimData& d = req.data;
+    const uint16_t addr = d.u16(0);
+    int set = 0;
+    if (int e = resolveSet(req.service, d.u8(2), set))
+        return refused(e);
+    if (req.isWrite) {
+        if (req.service == 0 && d.u8(2) != 0) {
+            for (int s = 0; s < 8; ++s)
+                if (d.u8(2) & (1 << s))
+                    if (int e = writeValue(addr, s, d.i32(4), false))
+                        return refused(e);
+            return {};
         }
-        const int sub = req.service == 9 ? d.u8(5) : d.u8(0);
-        if (sub >= int(f.values.size()))
-            return refuse(ErrNotAvailable);
-        const SimSubValue& s = f.values[sub];
-        a.setI32(8, s.value);
-        a.setU8(12, s.attr);
-        if (req.service == 9)
-            a.setText(13, s.name);
-        else
-            a.setText(13, s.name.leftJustified(5, ' ', true), 5);
+        return refused(writeValue(addr, set, d.i32(4), false));
+    }
+    int32_t v = 0;
+    if (int e = readSteppingValue(addr, set, v))
+        return refused(e);
+    SimReply r;
+    r.data.setI32(4, v);
+    return r;
+}
+
+// 32 and 33: whether the value can be read, without the value.
+SimReply SimInverter::serveValueCheck(const SimRequest& req)
+{
+    int set = 0;
+    if (int e = resolveSet(req.service, req.data.u8(2), set))
+        return refused(e);
+    int32_t v = 0;
+    int err = 0;
+    if (!readValue(req.data.u16(0), set, v, err))
+        return refused(err);
+    return {};
+}
+
+SimReply SimInverter::processIn() const
+{
+    SimReply r;
+    const std::array<uint8_t, 8>& src = loopback_ ? pdOut_ : pdIn_;
+    for (int i = 0; i < 8; ++i)
+        r.data.b[i] = src[i];
+    return r;
+}
+
+// 16 and 17: process data written or read.
+SimReply SimInverter::serveProcessData(const SimRequest& req)
+{
+    if (req.isWrite) {
+        std::copy(req.data.b.begin(), req.data.b.begin() + 8, pdOut_.begin());
+        return {};
+    }
+    return processIn();
+}
+
+// 48 and 49: process data written and read in one exchange.
+SimReply SimInverter::serveProcessExchange(const SimRequest& req)
+{
+    std::copy(req.data.b.begin(), req.data.b.begin() + 8, pdOut_.begin());
+    return processIn();
+}
+
+// 50: the request's fields come back as they were sent.
+SimReply SimInverter::serveMirror(const SimRequest& req)
+{
+    const SimData& d = req.data;
+    SimReply r;
+    r.data.setU32(0, d.u32(0));
+    r.data.setU16(4, d.u16(4));
+    r.data.setU16(6, d.u16(6));
+    r.data.setU32(12, d.u32(12));
+    return r;
+}
+
+// 18: the fast scope read of four channels with a millisecond stamp.
+SimReply SimInverter::serveScopeRead(const SimRequest& req)
+{
+    if (req.isWrite)
+        return refused(ErrReadOnly);
+    // Channel k is selected by parameter 33 + 2k (address) and 34 + 2k
+    // (set mask), as the scope writes them.
+    int32_t ch[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        int32_t chAddr = 0, mask = 0;
+        int e = 0;
+        if (!readValue(uint16_t(33 + 2 * k), 0, chAddr, e) || chAddr < 0 || chAddr > 0xFFFF)
+            continue;
+        readValue(uint16_t(34 + 2 * k), 0, mask, e);
+        int chSet = 0;
+        resolveSet(0, uint8_t(mask), chSet);
+        readValue(uint16_t(chAddr), chSet, ch[k], e);
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    SimReply r;
+    r.data.setU16(0, uint16_t(ms.count()));
+    r.data.setI32(4, ch[0]);
+    r.data.setI32(8, ch[1]);
+    r.data.setU16(12, uint16_t(ch[2]));
+    r.data.setU16(14, uint16_t(ch[3]));
+    return r;
+}
+
+// Services 2 to 5 and 7: a part of the parameter's description.
+SimReply SimInverter::serveDescription(const SimRequest& req, void (*put)(const SimParam&, SimData&)) const
+{
+    const SimParam* p = describedParam(req);
+    if (!p)
+        return refused(ErrNotAvailable);
+    SimReply r;
+    put(*p, r.data);
+    return r;
+}
+
+// 4: attributes and flags. The type parameter's flag word tells how the
+// header values are read, even when the type parameter is not described.
+SimReply SimInverter::serveAttributes(const SimRequest& req) const
+{
+    if (describedParam(req) || !(strict_ && req.data.u16(0) == 2))
+        return serveDescription(req, putAttributes);
+    SimReply r;
+    r.data.setU32(4, 0);
+    r.data.setU32(8, model_.selectorHeader ? 0x800 : 0);
+    return r;
+}
+
+// 6: the parameter's name (0x000A: the inverter's group name).
+SimReply SimInverter::serveName(const SimRequest& req) const
+{
+    const uint16_t addr = req.data.u16(0);
+    SimReply r;
+    if (const SimParam* p = model_.param(addr)) {
+        r.data.setText(3, p->name);
         return r;
     }
-    default:
-        return refuse(ErrService);
+    if (strict_ && addr == 0x000A && !model_.groupName.isEmpty()) {
+        r.data.setText(3, model_.groupName);
+        return r;
     }
+    return refused(ErrNotAvailable);
+}
+
+// 10: a group's description; 11: its name.
+SimReply SimInverter::serveGroup(const SimRequest& req) const
+{
+    const uint16_t addr = req.data.u16(0);
+    const SimGroup* g = (addr & 0xFF) ? nullptr : model_.group(addr);
+    if (!g)
+        return refused(ErrNotAvailable);
+    SimReply r;
+    SimData& a = r.data;
+    if (req.service == 11) {
+        a.setText(3, g->name);
+        return r;
+    }
+    a.setU16(2, g->index);
+    a.setU8(4, uint8_t(g->idChar[0]));
+    a.setU8(5, uint8_t(g->idChar[1]));
+    a.setU8(6, uint8_t(g->shortcut));
+    a.setU16(8, uint16_t(g->prop));
+    a.setU8(10, g->maxPara);
+    a.setU8(11, g->lastPara);
+    return r;
+}
+
+// 12: a field of a plain-text table; 9 and 8: one of its values.
+SimReply SimInverter::servePlainText(const SimRequest& req) const
+{
+    // 12: table d.u16(0), field d.u8(2); 9: table d.u16(2), field d.u8(4),
+    // value d.u8(5); 8: table d.u16(2), field d.u16(4), value d.u8(0),
+    // with the name cut or padded to five characters.
+    const SimData& d = req.data;
+    const uint16_t textId = req.service == 12 ? d.u16(0) : d.u16(2);
+    const int field = req.service == 12 ? d.u8(2) : req.service == 9 ? d.u8(4) : d.u16(4);
+    const SimPlainText* t = model_.plainText(textId);
+    if (!t || field >= int(t->fields.size()))
+        return refused(ErrNotAvailable);
+    const SimBitField& f = t->fields[field];
+    SimReply r;
+    SimData& a = r.data;
+    if (req.service == 12) {
+        a.setU32(4, f.mask);
+        a.setU8(8, uint8_t(f.values.size()));
+        a.setText(9, f.name);
+        return r;
+    }
+    const int sub = req.service == 9 ? d.u8(5) : d.u8(0);
+    if (sub >= int(f.values.size()))
+        return refused(ErrNotAvailable);
+    const SimSubValue& s = f.values[sub];
+    a.setI32(8, s.value);
+    a.setU8(12, s.attr);
+    if (req.service == 9)
+        a.setText(13, s.name);
+    else
+        a.setText(13, s.name.leftJustified(5, ' ', true), 5);
+    return r;
 }
 
 } // namespace qelsim

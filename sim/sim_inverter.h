@@ -92,6 +92,24 @@ private:
     void resetValues();
     void setConfigNumberLocked(int32_t cfgId);
     SimReply handleLocked(const SimRequest& req);
+    // One function per service, or per group of services that differ only
+    // in their set addressing, direction or the part of a description.
+    static SimReply refused(int err);
+    const SimParam* describedParam(const SimRequest& req) const;
+    SimReply processIn() const;
+    int readSteppingValue(uint16_t addr, int set, int32_t& out);
+    SimReply serveShortValue(const SimRequest& req);
+    SimReply serveValue(const SimRequest& req);
+    SimReply serveValueCheck(const SimRequest& req);
+    SimReply serveProcessData(const SimRequest& req);
+    SimReply serveProcessExchange(const SimRequest& req);
+    SimReply serveMirror(const SimRequest& req);
+    SimReply serveScopeRead(const SimRequest& req);
+    SimReply serveDescription(const SimRequest& req, void (*put)(const SimParam&, SimData&)) const;
+    SimReply serveAttributes(const SimRequest& req) const;
+    SimReply serveName(const SimRequest& req) const;
+    SimReply serveGroup(const SimRequest& req) const;
+    SimReply servePlainText(const SimRequest& req) const;
     int32_t selector() const;
     int quintelAlias(uint16_t addr) const;
     int scopeBase() const;

@@ -1,6 +1,7 @@
 #include "sim/sim_zelk_pty.h"
 
 #include "sim/sim_clock.h"
+#include "sim/sim_fault_shaper.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,25 @@ namespace qelsim {
 namespace {
 constexpr int kPartialTimeoutMs = 200; // a telegram's rest must follow within this
 constexpr int kMaxLog = 10000;
+
+// The answer to a request, as the fault that `shaper` holds makes it.
+void answerTelegram(const zelk::Telegram& tel, SimFaultShaper& shaper, const std::shared_ptr<SimInverter>& answerer)
+{
+    SimRequest req;
+    req.address = answerer->address();
+    req.service = tel.service;
+    req.isWrite = tel.isWrite;
+    req.reqId = tel.number;
+    req.data = tel.data;
+    const SimReply reply = shaper.carryOut(*answerer, req);
+    const QByteArray out =
+        zelk::buildAnswer(tel.service, tel.isWrite, tel.number, tel.highNibble, reply.status, reply.data);
+    if (out.isEmpty())
+        return;
+    const QByteArray foreign =
+        zelk::buildAnswer(tel.service, tel.isWrite, tel.number % 15 + 1, tel.highNibble, reply.status, reply.data);
+    shaper.answer(out, foreign, true);
+}
 } // namespace
 
 SimZelkPty::SimZelkPty() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -205,60 +225,10 @@ void SimZelkPty::onTelegram(const QByteArray& raw, std::chrono::steady_clock::ti
     SimRequest asked;
     asked.service = tel.service;
     asked.data = tel.data;
-    const SimFault fault = takeFault(inv->address(), parameterOf(asked));
-    std::vector<SimChunk> chunks;
-    if (fault.echo)
-        chunks.push_back({0, raw});
-    int firstDelay = turnaroundMs() + fault.delayMs;
-    auto add = [&](const QByteArray& bytes) {
-        chunks.push_back({firstDelay, bytes});
-        firstDelay = 0;
-    };
-    if (!fault.garbage.isEmpty())
-        add(fault.garbage);
-    auto send = [&] { schedule(chunks, requestEnd); };
-    if (fault.silence) {
-        send();
-        return;
-    }
-    auto answerer = inv;
-    if (fault.foreignAddr)
-        if (auto other = otherInverter(inv->address()))
-            answerer = other;
-
-    SimRequest req;
-    req.address = answerer->address();
-    req.service = tel.service;
-    req.isWrite = tel.isWrite;
-    req.reqId = tel.number;
-    req.data = tel.data;
-    SimReply reply;
-    if (fault.refuse)
-        reply.status = fault.refuse;
-    else
-        reply = answerer->handle(req);
-
-    QByteArray out = zelk::buildAnswer(tel.service, tel.isWrite, tel.number, tel.highNibble, reply.status, reply.data);
-    if (out.isEmpty()) {
-        send();
-        return;
-    }
-    const QByteArray foreign =
-        zelk::buildAnswer(tel.service, tel.isWrite, tel.number % 15 + 1, tel.highNibble, reply.status, reply.data);
-    if (fault.badCheck)
-        out[out.size() - 1] = char(out[out.size() - 1] ^ 0x01);
-    if (fault.stale)
-        add(foreign);
-    if (fault.foreignId)
-        out = foreign;
-    if (fault.splitGapMs > 0 && out.size() > 1) {
-        const int half = int(out.size()) / 2;
-        add(out.left(half));
-        chunks.push_back({fault.splitGapMs, out.mid(half)});
-    } else {
-        add(out);
-    }
-    send();
+    SimFaultShaper shaper(takeFault(inv->address(), parameterOf(asked)), turnaroundMs(), raw);
+    if (!shaper.silent())
+        answerTelegram(tel, shaper, shaper.answerer(*this, inv));
+    schedule(shaper.chunks(), requestEnd);
 }
 
 } // namespace qelsim

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -142,16 +143,259 @@ QByteArray charsOf(const QString& s)
     return toCodePage(s, CodePage::Cp1252);
 }
 
-// Second-language names of one record kind, per letter, with the first
-// language as fallback so every .add file names every record.
-struct PendingNames {
-    std::map<QChar, QString> names;
+using Names = std::map<QChar, QString>;
+
+// Second-language names as the source gives them, record by record, and
+// the language letters they use.
+struct SourceNames {
+    struct Table {
+        std::vector<Names> defs;
+        std::vector<std::vector<Names>> values;
+    };
+    std::vector<Table> tables;
+    std::vector<Names> groups;
+    std::vector<std::vector<Names>> params;
+    std::set<QChar> letters;
+
+    Names note(Names names)
+    {
+        for (const auto& [letter, name] : names)
+            letters.insert(letter);
+        return names;
+    }
 };
 
-QString pick(const std::map<QChar, QString>& names, QChar letter, const QString& fallback)
+// A record's name (the same in both languages of the configuration) and
+// its names in the second-language files.
+Names readNames(const QJsonObject& o, const QString& where, Reader& r, TNames& name, SourceNames& all)
+{
+    const QString text = r.text(o, "name", where, kMaxNameLen, std::nullopt);
+    name.Set(0, text);
+    name.Set(1, text);
+    return all.note(r.names2(o, where));
+}
+
+// The name in that language, or the record's own where the source gives
+// none, so that every .add file names every record.
+QString pick(const Names& names, QChar letter, const QString& fallback)
 {
     const auto it = names.find(letter);
     return it != names.end() ? it->second : fallback;
+}
+
+// The info block: the parameters with a role, and the values they take.
+const struct {
+    const char* key;
+    int16_t TCfgRec::*field;
+} kRoleParams[] = {
+    {"accessParAdr", &TCfgRec::AccessParAdr}, {"setPtrParAdr", &TCfgRec::SetPtrParAdr},
+    {"actSetParAdr", &TCfgRec::ActSetParAdr}, {"typeParAdr", &TCfgRec::TypeParAdr},
+    {"finishParAdr", &TCfgRec::FinishParAdr},
+};
+const struct {
+    const char* key;
+    int32_t TCfgRec::*field;
+} kRoleValues[] = {
+    {"accessValue", &TCfgRec::AccessValue}, {"typeValue", &TCfgRec::TypeValue}, {"finishValue", &TCfgRec::FinishValue},
+};
+
+// The number, the file's layout and the scope block.
+void readHead(const QJsonObject& json, CfgSource& src, Reader& r)
+{
+    TCfgRec& cfg = *src.cfg;
+    const QString top = QStringLiteral("$");
+    cfg.CfgId = r.i32(json, "cfgId", top, std::nullopt);
+    src.layout.version = r.i16(json, "fileVersion", top, kCfgFileVersion);
+    if (src.layout.version > kCfgFileOldVersion)
+        r.error(top + QStringLiteral(".fileVersion"), QStringLiteral("must be -52 or lower"));
+    if (!json.value(QLatin1String("newStyle")).isBool())
+        r.error(top + QStringLiteral(".newStyle"), QStringLiteral("missing or not a bool"));
+    cfg.NewStyle = json.value(QLatin1String("newStyle")).toBool() ? 1 : 0;
+    src.layout.withTrailer = json.value(QLatin1String("trailer")).toBool(true);
+
+    const bool oldVersion = src.layout.version > kCfgFileVersion;
+    const int16_t impliedScope = cfg.NewStyle ? -1 : 0x3200;
+    cfg.ScopeBase = r.i16(json, "scopeBase", top, oldVersion ? impliedScope : -1);
+    if (oldVersion && cfg.ScopeBase != impliedScope)
+        r.error(top + QStringLiteral(".scopeBase"), QStringLiteral("the older file version implies %1").arg(impliedScope));
+    if (!oldVersion && !src.layout.withTrailer)
+        cfg.ScopeBase = 0;
+}
+
+void readInfo(const QJsonObject& json, CfgSource& src, Reader& r)
+{
+    TCfgRec& cfg = *src.cfg;
+    const QJsonValue infoValue = json.value(QLatin1String("info"));
+    src.layout.withInfo = infoValue.isObject();
+    if (!src.layout.withInfo) {
+        // What the reader makes of a file without info.
+        cfg.GroupName.clear();
+        cfg.TypeName.clear();
+        for (const auto& role : kRoleParams)
+            cfg.*role.field = -1;
+        cfg.MaxSet = 7;
+        return;
+    }
+    const QJsonObject info = infoValue.toObject();
+    const QString w = QStringLiteral("$.info");
+    cfg.GroupName = r.text(info, "groupName", w, kMaxNameLen, QString());
+    cfg.TypeName = r.text(info, "typeName", w, kMaxNameLen, QString());
+    for (const auto& role : kRoleParams)
+        cfg.*role.field = r.i16(info, role.key, w, -1);
+    for (const auto& role : kRoleValues)
+        cfg.*role.field = r.i32(info, role.key, w, 0);
+    cfg.MaxSet = r.u8(info, "maxSet", w, 0);
+    cfg.QuintelCount = static_cast<uint16_t>(r.field(info, "quintelCount", w, 0, 0xFFFF, 0));
+    cfg.QuintelSel = r.i16(info, "quintelSel", w, -1);
+    cfg.QuintelBase = r.i16(info, "quintelBase", w, 0);
+}
+
+// One field of a plain-text table with its values.
+std::shared_ptr<TDefRec> readDef(const QJsonObject& d, const QString& wd, Reader& r, SourceNames::Table& names,
+                                 SourceNames& all)
+{
+    auto def = std::make_shared<TDefRec>();
+    def->Mask = static_cast<uint32_t>(r.i32(d, "mask", wd, std::nullopt));
+    names.defs.push_back(readNames(d, wd, r, def->Name, all));
+    names.values.emplace_back();
+    const QJsonArray values = r.array(d, "values", wd);
+    for (int s = 0; s < values.size(); ++s) {
+        const QString wv = wd + QStringLiteral(".values[%1]").arg(s);
+        const QJsonObject v = values[s].toObject();
+        auto sub = std::make_shared<TSubRec>();
+        sub->Value = r.i32(v, "value", wv, std::nullopt);
+        sub->Attr = r.u8(v, "attr", wv, 0);
+        names.values.back().push_back(readNames(v, wv, r, sub->Name, all));
+        def->SubList.Add(std::move(sub));
+    }
+    return def;
+}
+
+void readPlainTexts(const QJsonObject& json, TCfgRec& cfg, Reader& r, SourceNames& names)
+{
+    const QJsonArray tables = r.array(json, "plainTexts", QStringLiteral("$"));
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString w = QStringLiteral("$.plainTexts[%1]").arg(i);
+        const QJsonObject t = tables[i].toObject();
+        auto table = std::make_shared<TPlainTextRec>();
+        table->TextId = r.i16(t, "textId", w, std::nullopt);
+        if (cfg.PlainTexts.FindId(static_cast<uint16_t>(table->TextId)))
+            r.error(w, QStringLiteral("textId used twice"));
+        SourceNames::Table tableNames;
+        const QJsonArray defs = r.array(t, "defs", w);
+        for (int k = 0; k < defs.size(); ++k) {
+            const QString wd = w + QStringLiteral(".defs[%1]").arg(k);
+            table->DefList.Add(readDef(defs[k].toObject(), wd, r, tableNames, names));
+        }
+        names.tables.push_back(std::move(tableNames));
+        cfg.PlainTexts.Add(std::move(table));
+    }
+}
+
+// One parameter of group `g`; its number counts towards the group's
+// highest.
+std::shared_ptr<TParaRec> readParam(const QJsonObject& po, const QString& wp, const TGrpRec& g, TCfgRec& cfg,
+                                    Reader& r, int& maxNumber)
+{
+    auto p = std::make_shared<TParaRec>();
+    p->Addr = r.i16(po, "addr", wp, std::nullopt);
+    if ((p->Addr & 0xFF00) != (g.BaseAddr & 0xFF00))
+        r.error(wp + QStringLiteral(".addr"), QStringLiteral("not in the group's address range"));
+    const QString pname = r.text(po, "name", wp, kMaxNameLen, std::nullopt);
+    p->SetName(0, pname);
+    p->SetName(1, pname);
+    const int number = p->Addr & 0xFF;
+    maxNumber = std::max(maxNumber, number);
+    const QString defaultId = g.IdText() + QStringLiteral("%1").arg(number % 100, 2, 10, QLatin1Char('0'));
+    p->SetIdText(r.text(po, "idText", wp, kMaxIdTextLen, defaultId));
+    p->TextId = static_cast<uint16_t>(r.i16(po, "textId", wp, 0));
+    p->LowerLim = r.i32(po, "lowerLim", wp, 0);
+    p->UpperLim = r.i32(po, "upperLim", wp, 0);
+    p->DefVal = r.i32(po, "defVal", wp, 0);
+    p->Attr = static_cast<uint32_t>(r.i32(po, "attr", wp, 0));
+    p->Flags = static_cast<uint32_t>(r.i32(po, "flags", wp, 0));
+    p->Mul = r.i16(po, "mul", wp, 1);
+    p->Div = r.i16(po, "div", wp, 1);
+    p->Offset = r.i16(po, "offset", wp, 0);
+    p->Format = static_cast<uint16_t>(r.i16(po, "format", wp, 0));
+    p->PlainText = cfg.PlainTexts.FindIdShared(p->TextId);
+    const int tableDefs = p->PlainText ? std::min(255, p->PlainText->DefList.Count()) : 0;
+    p->DefCount = r.u8(po, "defCount", wp, tableDefs);
+    return p;
+}
+
+std::shared_ptr<TGrpRec> readGroup(const QJsonObject& go, const QString& w, TCfgRec& cfg, Reader& r,
+                                   SourceNames& names)
+{
+    auto g = std::make_shared<TGrpRec>();
+    g->Index = r.u8(go, "index", w, std::nullopt);
+    const QByteArray id = charsOf(r.text(go, "idChar", w, 2, std::nullopt));
+    if (id.size() != 2)
+        r.error(w + QStringLiteral(".idChar"), QStringLiteral("needs two characters"));
+    g->IdChar = {id.size() > 0 ? id[0] : ' ', id.size() > 1 ? id[1] : ' '};
+    const QByteArray sc = charsOf(r.text(go, "shortcut", w, 1, QString(QChar::fromLatin1(g->IdChar[0])).toUpper()));
+    g->Shortcut = sc.isEmpty() ? ' ' : sc[0];
+    g->Prop = r.i16(go, "prop", w, 0x0010);
+    g->BaseAddr = r.i16(go, "baseAddr", w, std::nullopt);
+    if (g->BaseAddr & 0xFF)
+        r.error(w + QStringLiteral(".baseAddr"), QStringLiteral("low byte must be 0"));
+    names.groups.push_back(readNames(go, w, r, g->Name, names));
+    names.params.emplace_back();
+
+    const QJsonArray params = r.array(go, "params", w);
+    int maxNumber = 0;
+    for (int k = 0; k < params.size(); ++k) {
+        const QString wp = w + QStringLiteral(".params[%1]").arg(k);
+        const QJsonObject po = params[k].toObject();
+        auto p = readParam(po, wp, *g, cfg, r, maxNumber);
+        names.params.back().push_back(names.note(r.names2(po, wp)));
+        if (g->ParaList.FindAddr(p->Addr) || cfg.FindPara(p->Addr))
+            r.error(wp + QStringLiteral(".addr"), QStringLiteral("address used twice"));
+        g->ParaList.Add(std::move(p));
+    }
+    if (params.isEmpty())
+        r.error(w, QStringLiteral("a group without parameters is dropped by every reader"));
+    g->MaxPara = r.u8(go, "maxPara", w, maxNumber);
+    g->LastPara = r.u8(go, "lastPara", w, std::max<qsizetype>(params.size() - 1, 0));
+    return g;
+}
+
+void readGroups(const QJsonObject& json, TCfgRec& cfg, Reader& r, SourceNames& names)
+{
+    const QJsonArray groups = r.array(json, "groups", QStringLiteral("$"));
+    for (int i = 0; i < groups.size(); ++i)
+        cfg.GrpList.Add(readGroup(groups[i].toObject(), QStringLiteral("$.groups[%1]").arg(i), cfg, r, names));
+}
+
+// The second-language file of one letter: every record, its own name
+// where the source gives none in that language.
+AddFileNames addNamesOf(const TCfgRec& cfg, const SourceNames& names, QChar letter)
+{
+    AddFileNames add;
+    for (int i = 0; i < cfg.GrpList.Count(); ++i) {
+        const TGrpRec* g = cfg.GrpList.GetItem(i);
+        add.groups.push_back({g->BaseAddr, pick(names.groups[size_t(i)], letter, g->GetName(0))});
+        for (int k = 0; k < g->ParaList.Count(); ++k) {
+            const TParaRec* p = g->ParaList.GetItem(k);
+            add.params.push_back({p->Addr, pick(names.params[size_t(i)][size_t(k)], letter, p->GetName(0))});
+        }
+    }
+    for (int i = 0; i < cfg.PlainTexts.Count(); ++i) {
+        const TPlainTextRec* t = cfg.PlainTexts.GetItem(i);
+        const SourceNames::Table& tableNames = names.tables[size_t(i)];
+        AddFileNames::Table table{t->TextId, {}};
+        for (int k = 0; k < t->DefList.Count(); ++k) {
+            const TDefRec* d = t->DefList.GetItem(k);
+            AddFileNames::Def def{d->Mask, pick(tableNames.defs[size_t(k)], letter, d->GetName(0)), {}};
+            for (int s = 0; s < d->SubList.Count(); ++s) {
+                const TSubRec* v = d->SubList.GetItem(s);
+                def.values.push_back({v->Value, pick(tableNames.values[size_t(k)][size_t(s)], letter, v->GetName(0))});
+            }
+            table.defs.push_back(std::move(def));
+        }
+        add.tables.push_back(std::move(table));
+    }
+    return add;
 }
 
 }  // namespace
@@ -167,204 +411,15 @@ bool CfgSourceFromJson(const QJsonObject& json, CfgSource& src, QStringList& err
 {
     const int errorsBefore = errors.size();
     Reader r(errors);
-    auto cfg = std::make_shared<TCfgRec>();
-    src.cfg = cfg;
-    const QString top = QStringLiteral("$");
-
-    cfg->CfgId = r.i32(json, "cfgId", top, std::nullopt);
-    src.layout.version = r.i16(json, "fileVersion", top, kCfgFileVersion);
-    if (src.layout.version > kCfgFileOldVersion)
-        r.error(top + QStringLiteral(".fileVersion"), QStringLiteral("must be -52 or lower"));
-    if (!json.value(QLatin1String("newStyle")).isBool())
-        r.error(top + QStringLiteral(".newStyle"), QStringLiteral("missing or not a bool"));
-    cfg->NewStyle = json.value(QLatin1String("newStyle")).toBool() ? 1 : 0;
-    src.layout.withTrailer = json.value(QLatin1String("trailer")).toBool(true);
-
-    const bool oldVersion = src.layout.version > kCfgFileVersion;
-    const int16_t impliedScope = cfg->NewStyle ? -1 : 0x3200;
-    cfg->ScopeBase = r.i16(json, "scopeBase", top, oldVersion ? impliedScope : -1);
-    if (oldVersion && cfg->ScopeBase != impliedScope)
-        r.error(top + QStringLiteral(".scopeBase"), QStringLiteral("the older file version implies %1").arg(impliedScope));
-    if (!oldVersion && !src.layout.withTrailer)
-        cfg->ScopeBase = 0;
-
-    // Info block.
-    const QJsonValue infoValue = json.value(QLatin1String("info"));
-    src.layout.withInfo = infoValue.isObject();
-    if (src.layout.withInfo) {
-        const QJsonObject info = infoValue.toObject();
-        const QString w = QStringLiteral("$.info");
-        cfg->GroupName = r.text(info, "groupName", w, kMaxNameLen, QString());
-        cfg->TypeName = r.text(info, "typeName", w, kMaxNameLen, QString());
-        cfg->AccessParAdr = r.i16(info, "accessParAdr", w, -1);
-        cfg->SetPtrParAdr = r.i16(info, "setPtrParAdr", w, -1);
-        cfg->ActSetParAdr = r.i16(info, "actSetParAdr", w, -1);
-        cfg->TypeParAdr = r.i16(info, "typeParAdr", w, -1);
-        cfg->FinishParAdr = r.i16(info, "finishParAdr", w, -1);
-        cfg->AccessValue = r.i32(info, "accessValue", w, 0);
-        cfg->TypeValue = r.i32(info, "typeValue", w, 0);
-        cfg->FinishValue = r.i32(info, "finishValue", w, 0);
-        cfg->MaxSet = r.u8(info, "maxSet", w, 0);
-        cfg->QuintelCount = static_cast<uint16_t>(r.field(info, "quintelCount", w, 0, 0xFFFF, 0));
-        cfg->QuintelSel = r.i16(info, "quintelSel", w, -1);
-        cfg->QuintelBase = r.i16(info, "quintelBase", w, 0);
-    } else {
-        // What the reader makes of a file without info.
-        cfg->GroupName.clear();
-        cfg->TypeName.clear();
-        cfg->AccessParAdr = cfg->SetPtrParAdr = cfg->ActSetParAdr = cfg->TypeParAdr = cfg->FinishParAdr = -1;
-        cfg->MaxSet = 7;
-    }
-
-    std::map<QChar, bool> letters;
-    auto collect = [&letters](const std::map<QChar, QString>& n) {
-        for (const auto& [l, s] : n)
-            letters[l] = true;
-    };
-
-    // Plain texts.
-    struct TableNames {
-        std::vector<std::map<QChar, QString>> defs;
-        std::vector<std::vector<std::map<QChar, QString>>> values;
-    };
-    std::vector<TableNames> tableNames;
-    const QJsonArray tables = r.array(json, "plainTexts", top);
-    for (int i = 0; i < tables.size(); ++i) {
-        const QString w = QStringLiteral("$.plainTexts[%1]").arg(i);
-        const QJsonObject t = tables[i].toObject();
-        auto table = std::make_shared<TPlainTextRec>();
-        table->TextId = r.i16(t, "textId", w, std::nullopt);
-        if (cfg->PlainTexts.FindId(static_cast<uint16_t>(table->TextId)))
-            r.error(w, QStringLiteral("textId used twice"));
-        TableNames tn;
-        const QJsonArray defs = r.array(t, "defs", w);
-        for (int k = 0; k < defs.size(); ++k) {
-            const QString wd = w + QStringLiteral(".defs[%1]").arg(k);
-            const QJsonObject d = defs[k].toObject();
-            auto def = std::make_shared<TDefRec>();
-            def->Mask = static_cast<uint32_t>(r.i32(d, "mask", wd, std::nullopt));
-            const QString name = r.text(d, "name", wd, kMaxNameLen, std::nullopt);
-            def->Name.Set(0, name);
-            def->Name.Set(1, name);
-            tn.defs.push_back(r.names2(d, wd));
-            collect(tn.defs.back());
-            tn.values.emplace_back();
-            const QJsonArray values = r.array(d, "values", wd);
-            for (int s = 0; s < values.size(); ++s) {
-                const QString wv = wd + QStringLiteral(".values[%1]").arg(s);
-                const QJsonObject v = values[s].toObject();
-                auto sub = std::make_shared<TSubRec>();
-                sub->Value = r.i32(v, "value", wv, std::nullopt);
-                sub->Attr = r.u8(v, "attr", wv, 0);
-                const QString vname = r.text(v, "name", wv, kMaxNameLen, std::nullopt);
-                sub->Name.Set(0, vname);
-                sub->Name.Set(1, vname);
-                tn.values.back().push_back(r.names2(v, wv));
-                collect(tn.values.back().back());
-                def->SubList.Add(std::move(sub));
-            }
-            table->DefList.Add(std::move(def));
-        }
-        tableNames.push_back(std::move(tn));
-        cfg->PlainTexts.Add(std::move(table));
-    }
-
-    // Groups and parameters.
-    std::vector<std::map<QChar, QString>> groupNames;
-    std::vector<std::vector<std::map<QChar, QString>>> paraNames;
-    const QJsonArray groups = r.array(json, "groups", top);
-    for (int i = 0; i < groups.size(); ++i) {
-        const QString w = QStringLiteral("$.groups[%1]").arg(i);
-        const QJsonObject go = groups[i].toObject();
-        auto g = std::make_shared<TGrpRec>();
-        g->Index = r.u8(go, "index", w, std::nullopt);
-        const QByteArray id = charsOf(r.text(go, "idChar", w, 2, std::nullopt));
-        if (id.size() != 2)
-            r.error(w + QStringLiteral(".idChar"), QStringLiteral("needs two characters"));
-        g->IdChar = {id.size() > 0 ? id[0] : ' ', id.size() > 1 ? id[1] : ' '};
-        const QByteArray sc = charsOf(r.text(go, "shortcut", w, 1, QString(QChar::fromLatin1(g->IdChar[0])).toUpper()));
-        g->Shortcut = sc.isEmpty() ? ' ' : sc[0];
-        g->Prop = r.i16(go, "prop", w, 0x0010);
-        g->BaseAddr = r.i16(go, "baseAddr", w, std::nullopt);
-        if (g->BaseAddr & 0xFF)
-            r.error(w + QStringLiteral(".baseAddr"), QStringLiteral("low byte must be 0"));
-        const QString gname = r.text(go, "name", w, kMaxNameLen, std::nullopt);
-        g->Name.Set(0, gname);
-        g->Name.Set(1, gname);
-        groupNames.push_back(r.names2(go, w));
-        collect(groupNames.back());
-        paraNames.emplace_back();
-
-        const QJsonArray params = r.array(go, "params", w);
-        int maxNumber = 0;
-        for (int k = 0; k < params.size(); ++k) {
-            const QString wp = w + QStringLiteral(".params[%1]").arg(k);
-            const QJsonObject po = params[k].toObject();
-            auto p = std::make_shared<TParaRec>();
-            p->Addr = r.i16(po, "addr", wp, std::nullopt);
-            if ((p->Addr & 0xFF00) != (g->BaseAddr & 0xFF00))
-                r.error(wp + QStringLiteral(".addr"), QStringLiteral("not in the group's address range"));
-            const QString pname = r.text(po, "name", wp, kMaxNameLen, std::nullopt);
-            p->SetName(0, pname);
-            p->SetName(1, pname);
-            const int number = p->Addr & 0xFF;
-            maxNumber = std::max(maxNumber, number);
-            const QString defaultId = g->IdText() + QStringLiteral("%1").arg(number % 100, 2, 10, QLatin1Char('0'));
-            p->SetIdText(r.text(po, "idText", wp, kMaxIdTextLen, defaultId));
-            p->TextId = static_cast<uint16_t>(r.i16(po, "textId", wp, 0));
-            p->LowerLim = r.i32(po, "lowerLim", wp, 0);
-            p->UpperLim = r.i32(po, "upperLim", wp, 0);
-            p->DefVal = r.i32(po, "defVal", wp, 0);
-            p->Attr = static_cast<uint32_t>(r.i32(po, "attr", wp, 0));
-            p->Flags = static_cast<uint32_t>(r.i32(po, "flags", wp, 0));
-            p->Mul = r.i16(po, "mul", wp, 1);
-            p->Div = r.i16(po, "div", wp, 1);
-            p->Offset = r.i16(po, "offset", wp, 0);
-            p->Format = static_cast<uint16_t>(r.i16(po, "format", wp, 0));
-            p->PlainText = cfg->PlainTexts.FindIdShared(p->TextId);
-            const int tableDefs = p->PlainText ? std::min(255, p->PlainText->DefList.Count()) : 0;
-            p->DefCount = r.u8(po, "defCount", wp, tableDefs);
-            paraNames.back().push_back(r.names2(po, wp));
-            collect(paraNames.back().back());
-            if (g->ParaList.FindAddr(p->Addr) || cfg->FindPara(p->Addr))
-                r.error(wp + QStringLiteral(".addr"), QStringLiteral("address used twice"));
-            g->ParaList.Add(std::move(p));
-        }
-        if (params.isEmpty())
-            r.error(w, QStringLiteral("a group without parameters is dropped by every reader"));
-        g->MaxPara = r.u8(go, "maxPara", w, maxNumber);
-        g->LastPara = r.u8(go, "lastPara", w, std::max<qsizetype>(params.size() - 1, 0));
-        cfg->GrpList.Add(std::move(g));
-    }
-
-    // Second-language files: every record, its own name where the source
-    // gives none in that language.
+    src.cfg = std::make_shared<TCfgRec>();
+    readHead(json, src, r);
+    readInfo(json, src, r);
+    SourceNames names;
+    readPlainTexts(json, *src.cfg, r, names);
+    readGroups(json, *src.cfg, r, names);
     src.addNames.clear();
-    for (const auto& [letter, used] : letters) {
-        AddFileNames& add = src.addNames[letter];
-        for (int i = 0; i < cfg->GrpList.Count(); ++i) {
-            const TGrpRec* g = cfg->GrpList.GetItem(i);
-            add.groups.push_back({g->BaseAddr, pick(groupNames[size_t(i)], letter, g->GetName(0))});
-            for (int k = 0; k < g->ParaList.Count(); ++k) {
-                const TParaRec* p = g->ParaList.GetItem(k);
-                add.params.push_back({p->Addr, pick(paraNames[size_t(i)][size_t(k)], letter, p->GetName(0))});
-            }
-        }
-        for (int i = 0; i < cfg->PlainTexts.Count(); ++i) {
-            const TPlainTextRec* t = cfg->PlainTexts.GetItem(i);
-            AddFileNames::Table table{t->TextId, {}};
-            for (int k = 0; k < t->DefList.Count(); ++k) {
-                const TDefRec* d = t->DefList.GetItem(k);
-                AddFileNames::Def def{d->Mask, pick(tableNames[size_t(i)].defs[size_t(k)], letter, d->GetName(0)), {}};
-                for (int s = 0; s < d->SubList.Count(); ++s) {
-                    const TSubRec* v = d->SubList.GetItem(s);
-                    def.values.push_back({v->Value, pick(tableNames[size_t(i)].values[size_t(k)][size_t(s)], letter, v->GetName(0))});
-                }
-                table.defs.push_back(std::move(def));
-            }
-            add.tables.push_back(std::move(table));
-        }
-    }
+    for (const QChar letter : names.letters)
+        src.addNames[letter] = addNamesOf(*src.cfg, names, letter);
     return errors.size() == errorsBefore;
 }
 

@@ -12,23 +12,278 @@ const struct {
     {"ibs", prIBS},  {"can", prCAN},   {"pbs", prPBS},
 };
 
-bool takeInt(const QStringList& args, int& i, const QString& name, int64_t lo, int64_t hi, int& out,
-             QString& error)
+// The arguments as a handler sees them: `i` is the argument it handles,
+// moved on past the values it takes.
+struct ArgCursor {
+    const QStringList& args;
+    int i;
+    QString& error;
+
+    const QString& name() const { return args[i]; }
+    bool fail(const QString& text)
+    {
+        error = text;
+        return false;
+    }
+};
+
+using Handler = bool (*)(ArgCursor&, ProbeOptions&);
+
+template <int ProbeOptions::*field, int64_t lo, int64_t hi>
+bool takeInt(ArgCursor& at, ProbeOptions& opt)
 {
-    if (i + 1 >= args.size()) {
-        error = QStringLiteral("%1 needs a value").arg(name);
-        return false;
-    }
+    const QString& name = at.name();
+    if (at.i + 1 >= at.args.size())
+        return at.fail(QStringLiteral("%1 needs a value").arg(name));
     int64_t v = 0;
-    if (!ParseProbeNumber(args[++i], v) || v < lo || v > hi) {
-        error = QStringLiteral("%1: \"%2\" is not a number from %3 to %4").arg(name, args[i]).arg(lo).arg(hi);
-        return false;
-    }
-    out = int(v);
+    if (!ParseProbeNumber(at.args[++at.i], v) || v < lo || v > hi)
+        return at.fail(
+            QStringLiteral("%1: \"%2\" is not a number from %3 to %4").arg(name, at.args[at.i]).arg(lo).arg(hi));
+    opt.*field = int(v);
     return true;
 }
 
+template <QString ProbeOptions::*field>
+bool takeText(ArgCursor& at, ProbeOptions& opt)
+{
+    if (at.i + 1 >= at.args.size() || at.args[at.i + 1].isEmpty())
+        return at.fail(QStringLiteral("%1 needs a value").arg(at.name()));
+    opt.*field = at.args[++at.i];
+    return true;
+}
+
+bool takeHelp(ArgCursor&, ProbeOptions& opt)
+{
+    opt.help = true;
+    return true;
+}
+
+bool takeWaitTout(ArgCursor&, ProbeOptions& opt)
+{
+    opt.waitTout = true;
+    return true;
+}
+
+bool takeTransport(ArgCursor& at, ProbeOptions& opt)
+{
+    opt.udp = at.name() == QLatin1String("--udp") ? 1 : 0;
+    return true;
+}
+
+bool takeProt(ArgCursor& at, ProbeOptions& opt)
+{
+    if (at.i + 1 >= at.args.size())
+        return at.fail(QStringLiteral("--prot needs a value"));
+    const QString name = at.args[++at.i].toLower();
+    for (const auto& p : kProts) {
+        if (name == QLatin1String(p.name)) {
+            opt.prot = p.prot;
+            opt.protName = name;
+            return true;
+        }
+    }
+    return at.fail(QStringLiteral("--prot: unknown protocol \"%1\"").arg(at.args[at.i]));
+}
+
+bool takeBaud(ArgCursor& at, ProbeOptions& opt)
+{
+    if (!takeInt<&ProbeOptions::baud, 1, 115200>(at, opt))
+        return false;
+    for (int b = B_1200; b <= B_115200; ++b)
+        if (BaudRateBits(TBaudRate(b)) == opt.baud)
+            return true;
+    return at.fail(
+        QStringLiteral("--baud: %1 is not one of 1200 2400 4800 9600 19200 38400 57600 115200").arg(opt.baud));
+}
+
+// Up to `most` numbers that follow the command.
+std::vector<int64_t> takeNumbers(ArgCursor& at, int most)
+{
+    std::vector<int64_t> nums;
+    while (at.i + 1 < at.args.size() && int(nums.size()) < most) {
+        int64_t v = 0;
+        if (!ParseProbeNumber(at.args[at.i + 1], v))
+            break;
+        nums.push_back(v);
+        ++at.i;
+    }
+    return nums;
+}
+
+bool inRange(ArgCursor& at, const QString& command, int64_t v, int64_t lo, int64_t hi, const char* what)
+{
+    if (v >= lo && v <= hi)
+        return true;
+    return at.fail(QStringLiteral("%1: %2 %3 out of range").arg(command, QLatin1String(what)).arg(v));
+}
+
+// Bytes to write, each 0..255.
+bool takeBytes(ArgCursor& at, const QString& command, const std::vector<int64_t>& nums, size_t from,
+               ProbeCommand& cmd)
+{
+    for (size_t k = from; k < nums.size(); ++k) {
+        if (!inRange(at, command, nums[k], 0, 255, "byte"))
+            return false;
+        cmd.bytes.push_back(uint8_t(nums[k]));
+    }
+    return true;
+}
+
+// A command of `kind`: "...read" reads, the others write.
+ProbeCommand commandOf(const QString& command, ProbeCommand::Kind kind)
+{
+    ProbeCommand cmd;
+    cmd.kind = kind;
+    cmd.isRead = command.endsWith(QLatin1String("read"));
+    return cmd;
+}
+
+// fbread FUNC INDEX SUB [LEN]; fbwrite FUNC INDEX SUB BYTE...
+bool takeFieldbus(ArgCursor& at, ProbeOptions& opt)
+{
+    const QString command = at.name();
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Fieldbus);
+    cmd.service = QelService::Fieldbus;
+    const std::vector<int64_t> nums = takeNumbers(at, cmd.isRead ? 4 : 3 + 66);
+    if (nums.size() < 3)
+        return at.fail(QStringLiteral("%1 needs FUNC INDEX SUBINDEX").arg(command));
+    if (!inRange(at, command, nums[0], 0, 4, "function") || !inRange(at, command, nums[1], 0, 0xFFFF, "index")
+        || !inRange(at, command, nums[2], 0, 255, "subindex"))
+        return false;
+    cmd.func = int(nums[0]);
+    cmd.index = int(nums[1]);
+    cmd.sub = int(nums[2]);
+    if (cmd.isRead && nums.size() > 3) {
+        if (!inRange(at, command, nums[3], 0, 255, "length"))
+            return false;
+        cmd.length = int(nums[3]);
+    }
+    if (!cmd.isRead) {
+        if (!takeBytes(at, command, nums, 3, cmd))
+            return false;
+        cmd.length = int(cmd.bytes.size());
+    }
+    opt.commands.push_back(cmd);
+    return true;
+}
+
+// pdread SERVICE; pdwrite SERVICE BYTE...
+bool takeProcess(ArgCursor& at, ProbeOptions& opt)
+{
+    const QString command = at.name();
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Process);
+    const std::vector<int64_t> nums = takeNumbers(at, cmd.isRead ? 1 : 1 + 8);
+    if (nums.empty())
+        return at.fail(QStringLiteral("%1 needs SERVICE").arg(command));
+    cmd.service = int(nums[0]);
+    const bool ok =
+        cmd.service == 16 || cmd.service == 17 || (!cmd.isRead && (cmd.service == 48 || cmd.service == 49));
+    if (!ok)
+        return at.fail(QStringLiteral("%1: service %2 is not process data").arg(command).arg(cmd.service));
+    if (!takeBytes(at, command, nums, 1, cmd))
+        return false;
+    opt.commands.push_back(cmd);
+    return true;
+}
+
+// read SERVICE PARADR [SET]; write SERVICE PARADR VALUE [SET]
+bool takePara(ArgCursor& at, ProbeOptions& opt)
+{
+    const QString command = at.name();
+    ProbeCommand cmd = commandOf(command, ProbeCommand::Para);
+    const int fixed = cmd.isRead ? 2 : 3;
+    std::vector<int64_t> nums;
+    while (at.i + 1 < at.args.size() && int(nums.size()) < fixed + 1) {
+        int64_t v = 0;
+        if (!ParseProbeNumber(at.args[at.i + 1], v)) {
+            if (int(nums.size()) < fixed)
+                return at.fail(QStringLiteral("%1: \"%2\" is not a number").arg(command, at.args[at.i + 1]));
+            break;
+        }
+        nums.push_back(v);
+        ++at.i;
+    }
+    if (int(nums.size()) < fixed)
+        return at.fail(cmd.isRead ? QStringLiteral("read needs SERVICE PARADR [SET]")
+                                  : QStringLiteral("write needs SERVICE PARADR VALUE [SET]"));
+    cmd.service = int(nums[0]);
+    cmd.parAdr = int(nums[1]);
+    if (!cmd.isRead)
+        cmd.value = nums[2];
+    if (int(nums.size()) > fixed)
+        cmd.set = int(nums[fixed]);
+    if (cmd.service < -2 || cmd.service > 255)
+        return at.fail(QStringLiteral("%1: service %2 out of range").arg(command).arg(cmd.service));
+    if (cmd.parAdr < 0 || cmd.parAdr > 0xFFFF)
+        return at.fail(QStringLiteral("%1: parameter address %2 is not 16-bit").arg(command).arg(cmd.parAdr));
+    if (cmd.set < -1 || cmd.set > 255)
+        return at.fail(QStringLiteral("%1: set %2 is not -1..255").arg(command).arg(cmd.set));
+    opt.commands.push_back(cmd);
+    return true;
+}
+
+const struct {
+    const char* name;
+    Handler handle;
+} kArgs[] = {
+    {"--help", takeHelp},
+    {"-h", takeHelp},
+    {"--prot", takeProt},
+    {"--device", takeText<&ProbeOptions::device>},
+    {"--host", takeText<&ProbeOptions::host>},
+    {"--port", takeInt<&ProbeOptions::port, 0, 65535>},
+    {"--udp", takeTransport},
+    {"--tcp", takeTransport},
+    {"--baud", takeBaud},
+    {"--timeout", takeInt<&ProbeOptions::timeoutMs, 0, 600000>},
+    {"--retries", takeInt<&ProbeOptions::retries, 0, 49>},
+    {"--addr", takeInt<&ProbeOptions::addr, 0, 255>},
+    {"--cycle", takeInt<&ProbeOptions::cycle, 1, 100000000>},
+    {"--card", takeInt<&ProbeOptions::cardNo, 1, 8>},
+    {"--card-id", takeText<&ProbeOptions::cardId>},
+    // Checked against the protocol's rates once all options are read.
+    {"--bitrate", takeInt<&ProbeOptions::bitRate, 1, 12000000>},
+    {"--master", takeInt<&ProbeOptions::masterAddr, 0, 125>},
+    {"--wait-tout", takeWaitTout},
+    {"fbread", takeFieldbus},
+    {"fbwrite", takeFieldbus},
+    {"pdread", takeProcess},
+    {"pdwrite", takeProcess},
+    {"read", takePara},
+    {"write", takePara},
+};
+
+Handler handlerOf(const QString& arg)
+{
+    for (const auto& row : kArgs)
+        if (arg == QLatin1String(row.name))
+            return row.handle;
+    return nullptr;
+}
+
 constexpr int kPbsRates[] = {9600, 19200, 45450, 93750, 187500, 500000, 750000, 1500000, 3000000, 6000000, 12000000};
+
+// --bitrate against the rates of the protocol chosen.
+bool checkBitRate(const ProbeOptions& opt, QString& error)
+{
+    if (opt.bitRate <= 0)
+        return true;
+    TPbsBaudRate pbs;
+    bool known = false;
+    for (int b = 0; b <= int(TCanBaudRate::B_1000K); ++b)
+        known = known || CanBaudRateBits(TCanBaudRate(b)) == opt.bitRate;
+    if (opt.prot == prPBS && !PbsBaudRateOf(opt.bitRate, pbs)) {
+        error = QStringLiteral("--bitrate: %1 is not a Profibus DP bit rate (9600 19200 45450 93750 187500 "
+                               "500000 750000 1500000 3000000 6000000 12000000)")
+                    .arg(opt.bitRate);
+        return false;
+    }
+    if (opt.prot != prPBS && !known) {
+        error = QStringLiteral("--bitrate: %1 is not a CAN bit rate (5000 .. 1000000)").arg(opt.bitRate);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -72,209 +327,19 @@ bool ParseProbeNumber(const QString& text, int64_t& out)
 
 bool ParseProbeArgs(const QStringList& args, ProbeOptions& opt, QString& error)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            opt.help = true;
-        } else if (a == QLatin1String("--prot")) {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("--prot needs a value");
-                return false;
-            }
-            const QString name = args[++i].toLower();
-            bool found = false;
-            for (const auto& p : kProts) {
-                if (name == QLatin1String(p.name)) {
-                    opt.prot = p.prot;
-                    opt.protName = name;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = QStringLiteral("--prot: unknown protocol \"%1\"").arg(args[i]);
-                return false;
-            }
-        } else if (a == QLatin1String("--device") || a == QLatin1String("--host")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            (a == QLatin1String("--device") ? opt.device : opt.host) = args[++i];
-        } else if (a == QLatin1String("--port")) {
-            if (!takeInt(args, i, a, 0, 65535, opt.port, error))
-                return false;
-        } else if (a == QLatin1String("--udp") || a == QLatin1String("--tcp")) {
-            opt.udp = a == QLatin1String("--udp") ? 1 : 0;
-        } else if (a == QLatin1String("--baud")) {
-            if (!takeInt(args, i, a, 1, 115200, opt.baud, error))
-                return false;
-            bool known = false;
-            for (int b = B_1200; b <= B_115200; ++b)
-                known = known || BaudRateBits(TBaudRate(b)) == opt.baud;
-            if (!known) {
-                error = QStringLiteral("--baud: %1 is not one of 1200 2400 4800 9600 19200 38400 57600 115200")
-                            .arg(opt.baud);
-                return false;
-            }
-        } else if (a == QLatin1String("--timeout")) {
-            if (!takeInt(args, i, a, 0, 600000, opt.timeoutMs, error))
-                return false;
-        } else if (a == QLatin1String("--retries")) {
-            if (!takeInt(args, i, a, 0, 49, opt.retries, error))
-                return false;
-        } else if (a == QLatin1String("--addr")) {
-            if (!takeInt(args, i, a, 0, 255, opt.addr, error))
-                return false;
-        } else if (a == QLatin1String("--cycle")) {
-            if (!takeInt(args, i, a, 1, 100000000, opt.cycle, error))
-                return false;
-        } else if (a == QLatin1String("--card")) {
-            if (!takeInt(args, i, a, 1, 8, opt.cardNo, error))
-                return false;
-        } else if (a == QLatin1String("--card-id")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                error = QStringLiteral("--card-id needs a value");
-                return false;
-            }
-            opt.cardId = args[++i];
-        } else if (a == QLatin1String("--bitrate")) {
-            // Checked against the protocol's rates once all options are read.
-            if (!takeInt(args, i, a, 1, 12000000, opt.bitRate, error))
-                return false;
-        } else if (a == QLatin1String("--master")) {
-            if (!takeInt(args, i, a, 0, 125, opt.masterAddr, error))
-                return false;
-        } else if (a == QLatin1String("--wait-tout")) {
-            opt.waitTout = true;
-        } else if (a == QLatin1String("fbread") || a == QLatin1String("fbwrite") || a == QLatin1String("pdread")
-                   || a == QLatin1String("pdwrite")) {
-            ProbeCommand cmd;
-            const bool fb = a.startsWith(QLatin1String("fb"));
-            cmd.kind = fb ? ProbeCommand::Fieldbus : ProbeCommand::Process;
-            cmd.isRead = a.endsWith(QLatin1String("read"));
-            // fbread FUNC INDEX SUB [LEN]; fbwrite FUNC INDEX SUB BYTE...;
-            // pdread SERVICE; pdwrite SERVICE BYTE...
-            const int fixed = fb ? 3 : 1;
-            const int most = fb ? (cmd.isRead ? 4 : 3 + 66) : (cmd.isRead ? 1 : 1 + 8);
-            std::vector<int64_t> nums;
-            while (i + 1 < args.size() && int(nums.size()) < most) {
-                int64_t v = 0;
-                if (!ParseProbeNumber(args[i + 1], v))
-                    break;
-                nums.push_back(v);
-                ++i;
-            }
-            if (int(nums.size()) < fixed) {
-                error = fb ? QStringLiteral("%1 needs FUNC INDEX SUBINDEX").arg(a)
-                           : QStringLiteral("%1 needs SERVICE").arg(a);
-                return false;
-            }
-            auto inRange = [&](int64_t v, int64_t lo, int64_t hi, const char* what) {
-                if (v >= lo && v <= hi)
-                    return true;
-                error = QStringLiteral("%1: %2 %3 out of range").arg(a, QLatin1String(what)).arg(v);
-                return false;
-            };
-            if (fb) {
-                cmd.service = QelService::Fieldbus;
-                if (!inRange(nums[0], 0, 4, "function") || !inRange(nums[1], 0, 0xFFFF, "index")
-                    || !inRange(nums[2], 0, 255, "subindex"))
-                    return false;
-                cmd.func = int(nums[0]);
-                cmd.index = int(nums[1]);
-                cmd.sub = int(nums[2]);
-                if (cmd.isRead && nums.size() > 3) {
-                    if (!inRange(nums[3], 0, 255, "length"))
-                        return false;
-                    cmd.length = int(nums[3]);
-                }
-                for (size_t k = 3; !cmd.isRead && k < nums.size(); ++k) {
-                    if (!inRange(nums[k], 0, 255, "byte"))
-                        return false;
-                    cmd.bytes.push_back(uint8_t(nums[k]));
-                }
-                if (!cmd.isRead)
-                    cmd.length = int(cmd.bytes.size());
-            } else {
-                cmd.service = int(nums[0]);
-                const bool ok = cmd.service == 16 || cmd.service == 17
-                    || (!cmd.isRead && (cmd.service == 48 || cmd.service == 49));
-                if (!ok) {
-                    error = QStringLiteral("%1: service %2 is not process data").arg(a).arg(cmd.service);
-                    return false;
-                }
-                for (size_t k = 1; k < nums.size(); ++k) {
-                    if (!inRange(nums[k], 0, 255, "byte"))
-                        return false;
-                    cmd.bytes.push_back(uint8_t(nums[k]));
-                }
-            }
-            opt.commands.push_back(cmd);
-        } else if (a == QLatin1String("read") || a == QLatin1String("write")) {
-            ProbeCommand cmd;
-            cmd.isRead = a == QLatin1String("read");
-            // read SERVICE PARADR [SET]; write SERVICE PARADR VALUE [SET]
-            const int fixed = cmd.isRead ? 2 : 3;
-            std::vector<int64_t> nums;
-            while (i + 1 < args.size() && int(nums.size()) < fixed + 1) {
-                int64_t v = 0;
-                if (!ParseProbeNumber(args[i + 1], v)) {
-                    if (int(nums.size()) < fixed) {
-                        error = QStringLiteral("%1: \"%2\" is not a number").arg(a, args[i + 1]);
-                        return false;
-                    }
-                    break;
-                }
-                nums.push_back(v);
-                ++i;
-            }
-            if (int(nums.size()) < fixed) {
-                error = cmd.isRead ? QStringLiteral("read needs SERVICE PARADR [SET]")
-                                   : QStringLiteral("write needs SERVICE PARADR VALUE [SET]");
-                return false;
-            }
-            cmd.service = int(nums[0]);
-            cmd.parAdr = int(nums[1]);
-            if (!cmd.isRead)
-                cmd.value = nums[2];
-            if (int(nums.size()) > fixed)
-                cmd.set = int(nums[fixed]);
-            if (cmd.service < -2 || cmd.service > 255) {
-                error = QStringLiteral("%1: service %2 out of range").arg(a).arg(cmd.service);
-                return false;
-            }
-            if (cmd.parAdr < 0 || cmd.parAdr > 0xFFFF) {
-                error = QStringLiteral("%1: parameter address %2 is not 16-bit").arg(a).arg(cmd.parAdr);
-                return false;
-            }
-            if (cmd.set < -1 || cmd.set > 255) {
-                error = QStringLiteral("%1: set %2 is not -1..255").arg(a).arg(cmd.set);
-                return false;
-            }
-            opt.commands.push_back(cmd);
-        } else {
-            error = QStringLiteral("unknown argument \"%1\"").arg(a);
+    for (ArgCursor at{args, 0, error}; at.i < args.size(); ++at.i) {
+        const Handler handle = handlerOf(args[at.i]);
+        if (!handle) {
+            error = QStringLiteral("unknown argument \"%1\"").arg(args[at.i]);
             return false;
         }
+        if (!handle(at, opt))
+            return false;
     }
     if (opt.help)
         return true;
-    if (opt.bitRate > 0) {
-        TPbsBaudRate pbs;
-        bool known = false;
-        for (int b = 0; b <= int(TCanBaudRate::B_1000K); ++b)
-            known = known || CanBaudRateBits(TCanBaudRate(b)) == opt.bitRate;
-        if (opt.prot == prPBS && !PbsBaudRateOf(opt.bitRate, pbs)) {
-            error = QStringLiteral("--bitrate: %1 is not a Profibus DP bit rate (9600 19200 45450 93750 187500 "
-                                   "500000 750000 1500000 3000000 6000000 12000000)")
-                        .arg(opt.bitRate);
-            return false;
-        }
-        if (opt.prot != prPBS && !known) {
-            error = QStringLiteral("--bitrate: %1 is not a CAN bit rate (5000 .. 1000000)").arg(opt.bitRate);
-            return false;
-        }
-    }
+    if (!checkBitRate(opt, error))
+        return false;
     if (opt.commands.empty()) {
         error = QStringLiteral("no command given");
         return false;
