@@ -1,7 +1,6 @@
 #include "mainwin/fbs_comm_logic.h"
 
 #include "config/lang_texts.h"
-#include "dialogs/shared_objects.h"
 #include "project/vortalin_prj.h"
 
 #include <QStringList>
@@ -20,14 +19,13 @@ QString hexText(uint32_t v, int digits)
 
 } // namespace
 
-TFbsCommLogic::TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj, TVortalinText* Texts,
+TFbsCommLogic::TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj, const TVortalinText* Texts,
                              TScheduler* Sch)
     : FView(View)
     , FUi(Ui)
     , FPrj(Prj)
     , FTexts(Texts)
     , FSch(Sch)
-    , FOwnSch(Sch != nullptr)
 {
 }
 
@@ -37,10 +35,6 @@ TFbsCommLogic::~TFbsCommLogic()
         Sch()->Unregister(FSlot);
     FSlot = -1;
 }
-
-TVortalinPrj* TFbsCommLogic::Prj() const { return FPrj ? FPrj : Project; }
-TVortalinText* TFbsCommLogic::Texts() const { return FTexts ? FTexts : LangTexts; }
-TScheduler* TFbsCommLogic::Sch() const { return FOwnSch ? FSch.data() : Scheduler; }
 
 QString TFbsCommLogic::ErrorText(int Status) const
 {
