@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QString>
+
+// The windows whose menu entry and tool button on the bar show them open.
+enum class TBarWindow { PrjExpl, Scope };
 
 // The part of the main window that the other windows call. A window hands
 // it its operation slots and context commands when it becomes active (and
@@ -19,6 +23,12 @@ public:
     virtual void SetContextFuncs(TContextList* List) = 0;
     // The bar's frame on the screen: new windows cascade below it.
     virtual QRect BarFrame() const = 0;
+    // One of the bar's windows was shown or closed: its menu entry and tool
+    // button follow. A form without them ignores it.
+    virtual void WindowShown(TBarWindow, bool) {}
+    // A window's request to change the project: with Chg 0, Data names a
+    // linked file to open. A form that opens no files ignores it.
+    virtual void PrjChgReq(QObject*, int, const QString&) {}
 
     // An object that exists exactly as long as the form takes calls. A form
     // that is a window lists this interface after its window base: then it
@@ -58,6 +68,16 @@ public:
     {
         SetPrgOpFuncs(Funcs);
         SetContextFuncs(List);
+    }
+    void WindowShown(TBarWindow Window, bool Shown) const
+    {
+        if (IMainForm* f = get())
+            f->WindowShown(Window, Shown);
+    }
+    void PrjChgReq(QObject* Sender, int Chg, const QString& Data) const
+    {
+        if (IMainForm* f = get())
+            f->PrjChgReq(Sender, Chg, Data);
     }
     // An empty rectangle without a form.
     QRect BarFrame() const

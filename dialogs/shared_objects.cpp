@@ -8,4 +8,4 @@ TScheduler* Scheduler = nullptr;
 TDragDrop* DragDrop = nullptr;
 TVortalinClpBrd* ClpBrd = nullptr;
 TWrkLists* WrkLists = nullptr;
-std::array<QStringList, kButtonListCount> ButtonLists;
+TButtonLists ButtonLists;

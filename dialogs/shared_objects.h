@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QStringList>
-
-#include <array>
+#include "dialogs/button_lists.h"
 
 // The objects shared by every window of the main program. The main window
-// sets them when it is created and clears them when it is destroyed; a
-// window reaches them here, without needing the main window's module.
+// sets them when it is created and clears them when it is destroyed. Only
+// the main window, the program's window set and the kinds of windows read
+// them here: they hand each window what it uses (lists/window_tools.h).
 class TFMain;
 class TProgCfg;
 class TVortalinPrj;
@@ -26,10 +25,7 @@ extern TDragDrop* DragDrop;
 extern TVortalinClpBrd* ClpBrd;
 extern TWrkLists* WrkLists;
 
-// The five ready-made button lists of the message dialog, filled at
-// start-up: 1 OK; 2 Yes, No; 3 text (0,10), Cancel; 4 Yes, No, Cancel;
-// 5 the three download-list build choices. Index 0 is list 1.
-inline constexpr int kButtonListCount = 5;
-extern std::array<QStringList, kButtonListCount> ButtonLists;
+// The message dialog's button lists (dialogs/button_lists.h).
+extern TButtonLists ButtonLists;
 // List n (1..5).
 inline const QStringList& ButtonList(int n) { return ButtonLists[size_t(n - 1)]; }

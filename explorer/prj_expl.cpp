@@ -4,7 +4,6 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/elided_label.h"
 #include "dialogs/help_context.h"
-#include "dialogs/shared_objects.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
 
@@ -275,7 +274,7 @@ TFPrjExpl::~TFPrjExpl()
     core_.SetScheduler(nullptr, nullptr);
     // Going with the main window (it has already left): its receivers of
     // our slots and commands must not run on its half-destroyed menus.
-    if (!FMain)
+    if (!MainForm)
         disconnect(this, &QObject::destroyed, nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/drag_drop.h"
 #include "dialogs/main_form.h"
 #include "explorer/prj_expl_core.h"
 
@@ -20,6 +21,7 @@ class QVBoxLayout;
 class QAction;
 class TfrmValEdit;
 class TfrmSetEdit;
+class TVortalinClpBrd;
 
 // The parameter list: reports presses on a row's state image and starts
 // drags through the window.
@@ -53,6 +55,9 @@ public:
     TMainFormRef MainForm;
     QPointer<TfrmValEdit> ValEdit;
     QPointer<TfrmSetEdit> SetEdit;
+    // Copy puts the marked rows here; drags go through the drag object.
+    QPointer<TVortalinClpBrd> ClpBrd;
+    QPointer<TDragDrop> DragDrop;
     // Detaches an open remark editor (gives it " ", no label, no callback).
     std::function<void()> DetachRemarkEditor;
     // The window closed: the main window releases its menu entry and button.

@@ -6,7 +6,6 @@
 #include "dialogs/max_placement.h"
 #include "dialogs/report_view.h"
 #include "lists/adr_edit.h"
-#include "dialogs/shared_objects.h"
 #include "dialogs/text_fit.h"
 #include "dialogs/window_wait.h"
 #include "lists/dwn_load_env.h"
@@ -92,9 +91,9 @@ int DwnVisibleRows(int ViewH, int RowH)
 TDwnLoad::TDwnLoad(int Nr, const TDwnLoadShared& Shared)
     : QWidget(nullptr, Qt::Window)
     , shared_(Shared)
-    , dlg_(std::make_unique<TDwnLoadDlg>(LangTexts, this))
-    , engine_(std::make_unique<TDwnLoadEngine>(::Project, ::Scheduler,
-                                               LangTexts, *dlg_, this))
+    , dlg_(std::make_unique<TDwnLoadDlg>(Shared.Texts, Shared.ButtonLists, this))
+    , engine_(std::make_unique<TDwnLoadEngine>(Shared.Project, Shared.Scheduler,
+                                               Shared.Texts, *dlg_, this))
     , view_(engine_->Lines)
     , edit_(*engine_, view_)
 {
@@ -109,11 +108,11 @@ TDwnLoad::TDwnLoad(int Nr, const TDwnLoadShared& Shared)
     engine_->TransferSchedState = csPolled;
     engine_->InvAdr = -1;
     engine_->Modified = false;
-    if (ProgCfg) {
-        engine_->Options.DataPath = ProgCfg->DataPath;
-        engine_->Options.DwnHighPriority = ProgCfg->DwnHighPriority;
-        engine_->Options.Separator = ProgCfg->Separator.isEmpty() ? QChar(u'+') : ProgCfg->Separator.at(0);
-        engine_->Options.ShowDecValue = ProgCfg->ShowDecValue;
+    if (const TProgCfg* cfg = Shared.Cfg) {
+        engine_->Options.DataPath = cfg->DataPath;
+        engine_->Options.DwnHighPriority = cfg->DwnHighPriority;
+        engine_->Options.Separator = cfg->Separator.isEmpty() ? QChar(u'+') : cfg->Separator.at(0);
+        engine_->Options.ShowDecValue = cfg->ShowDecValue;
     }
 
     Memo1 = new QPlainTextEdit(this);
@@ -131,7 +130,7 @@ TDwnLoad::TDwnLoad(int Nr, const TDwnLoadShared& Shared)
     Splitter1 = split;
 
     model_ = new TDwnRowModel(view_, this);
-    model_->Texts = LangTexts;
+    model_->Texts = Shared.Texts;
     ListView1 = new QTableView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setProperty("tag", 1);
@@ -298,7 +297,7 @@ void TDwnLoad::handOver(bool None)
 
 QString TDwnLoad::text(int S, int I) const
 {
-    const TVortalinText* t = LangTexts;
+    const TVortalinText* t = shared_.Texts;
     return t ? t->GetText(S, I) : QStringLiteral("???");
 }
 
@@ -324,12 +323,12 @@ TDwnLoad* CreateDwnLoad(const TDwnLoadShared& Shared, int InvAdr, int Language, 
 {
     const TDwnLoadShared& sh = Shared;
     const auto lines = [&](int s, int i) {
-        const QStringList* l = LangTexts ? LangTexts->GetStrings(s, i) : nullptr;
+        const QStringList* l = sh.Texts ? sh.Texts->GetStrings(s, i) : nullptr;
         return l ? *l : QStringList{QStringLiteral("???")};
     };
     const int nr = sh.Windows ? sh.Windows->FreeNumber() : 0;
     if (!nr) {
-        TDwnLoadDlg(LangTexts, nullptr).Message(dwnMsg(lines(2, 13), dblOk, QString(), dmiInformation));
+        TDwnLoadDlg(sh.Texts, sh.ButtonLists, nullptr).Message(dwnMsg(lines(2, 13), dblOk, QString(), dmiInformation));
         return nullptr;
     }
     auto* w = new TDwnLoad(nr, Shared);
@@ -414,7 +413,7 @@ QString TDwnLoad::GetCaptionText(bool Apply)
     }
     if (Apply) {
         setWindowTitle(c);
-        if (TScheduler* s = ::Scheduler; s && engine_->SchedSlot() >= 0)
+        if (TScheduler* s = shared_.Scheduler; s && engine_->SchedSlot() >= 0)
             s->ItemChanged(engine_->SchedSlot());
         ContextItems.Item(0)->SetCaption(GetShortName());
         ContextItems.Item(0)->SetHint(GetShortName());

@@ -2,7 +2,6 @@
 
 #include "config/lang_texts.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
 #include "dialogs/prj_interaction_dlg.h"
 #include "dialogs/progress_form.h"
 #include "dialogs/progress_window.h"
@@ -14,11 +13,11 @@ static QString txt(const TVortalinText* t, int s, int i)
     return t ? t->GetText(s, i) : QStringLiteral("???");
 }
 
-QStringList DwnButtonList(const TVortalinText* T, int List)
+QStringList DwnButtonList(const TVortalinText* T, const TButtonLists* Lists, int List)
 {
     // The main window's lists once it filled them.
-    if (List >= 1 && List <= kButtonListCount && !ButtonList(List).isEmpty())
-        return ButtonList(List);
+    if (QStringList l = ButtonListOf(Lists, List); !l.isEmpty())
+        return l;
     switch (List) {
     case dblOk: return {u'0' + txt(T, 0, 6)};
     case dblYesNo: return {u'3' + txt(T, 0, 8), u'4' + txt(T, 0, 9)};
@@ -29,7 +28,10 @@ QStringList DwnButtonList(const TVortalinText* T, int List)
     }
 }
 
-TDwnLoadDlg::TDwnLoadDlg(const TVortalinText* Texts, QWidget* Parent) : texts_(Texts), parent_(Parent) {}
+TDwnLoadDlg::TDwnLoadDlg(const TVortalinText* Texts, const TButtonLists* Lists, QWidget* Parent)
+    : texts_(Texts), lists_(Lists), parent_(Parent)
+{
+}
 
 TDwnLoadDlg::~TDwnLoadDlg()
 {
@@ -41,7 +43,7 @@ int TDwnLoadDlg::Message(const TDwnMessage& Msg)
 {
     const int saved = UserMsgHelpContext;
     UserMsgHelpContext = Msg.HelpContext;
-    const int r = UserMessageDlg(Msg.Lines, DwnButtonList(texts_, Msg.Buttons), Msg.Title, Msg.Icon,
+    const int r = UserMessageDlg(Msg.Lines, DwnButtonList(texts_, lists_, Msg.Buttons), Msg.Title, Msg.Icon,
                                  Msg.P1, Msg.P2, QString(), Msg.Default, Msg.Cancel);
     UserMsgHelpContext = saved;
     return r;

@@ -4,6 +4,7 @@
 // message dialog with the main window's button lists, the save dialog, the
 // transfer progress window and the user-step wait window.
 
+#include "dialogs/button_lists.h"
 #include "lists/dwn_interaction.h"
 
 #include <QPointer>
@@ -16,13 +17,13 @@ class TProgress;
 class TfrmProgress;
 class TVortalinText;
 
-// The five button lists of the message dialog: the main window's, or
-// built from the language texts while it has none.
-QStringList DwnButtonList(const TVortalinText* Texts, int List);
+// The five button lists of the message dialog: the main window's Lists,
+// or built from the language texts while it has none.
+QStringList DwnButtonList(const TVortalinText* Texts, const TButtonLists* Lists, int List);
 
 class TDwnLoadDlg : public IDwnInteraction {
 public:
-    TDwnLoadDlg(const TVortalinText* Texts, QWidget* Parent);
+    TDwnLoadDlg(const TVortalinText* Texts, const TButtonLists* Lists, QWidget* Parent);
     ~TDwnLoadDlg() override;
 
     int Message(const TDwnMessage& Msg) override;
@@ -41,6 +42,7 @@ public:
 
 private:
     const TVortalinText* texts_;
+    const TButtonLists* lists_;
     QPointer<QWidget> parent_;
     std::unique_ptr<TfrmProgress> progress_;
     std::unique_ptr<TProgress> wait_;

@@ -9,7 +9,6 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/drag_exec.h"
 #include "dialogs/print_form.h"
-#include "dialogs/shared_objects.h"
 #include "lists/adr_edit.h"
 #include "lists/dwn_load_env.h"
 #include "lists/mode_edit.h"
@@ -82,7 +81,7 @@ void TDwnLoad::OpenEditor(int Column)
 {
     const TDwnLoadShared& sh = shared_;
     const QPointer<TDwnLoad> self(this);
-    const TDwnEditor editor = edit_.EditorFor(Column, ProgCfg && ProgCfg->ChangeDownloadProperties);
+    const TDwnEditor editor = edit_.EditorFor(Column, shared_.Cfg && shared_.Cfg->ChangeDownloadProperties);
     TDwnEntry* line = view_.CurrentEntry();
     const QString label = edit_.Target().Label;
     switch (editor) {
@@ -155,10 +154,10 @@ void TDwnLoad::DoCopy()
         Memo1->copy();
         return;
     }
-    if (!ClpBrd)
+    if (!shared_.ClpBrd)
         return;
     if (auto content = edit_.CopyMarked(model_->Options))
-        ClpBrd->SetIntClpBrd(std::move(content));
+        shared_.ClpBrd->SetIntClpBrd(std::move(content));
 }
 
 void TDwnLoad::DoPaste()
@@ -167,13 +166,13 @@ void TDwnLoad::DoPaste()
         Memo1->paste();
         return;
     }
-    if (const TIntClpBrd* c = ClpBrd ? ClpBrd->Content() : nullptr)
+    if (const TIntClpBrd* c = shared_.ClpBrd ? shared_.ClpBrd->Content() : nullptr)
         edit_.PasteContent(*c);
 }
 
 void TDwnLoad::DoCut()
 {
-    if (!MemoActive() && (Transferring() || !ClpBrd))
+    if (!MemoActive() && (Transferring() || !shared_.ClpBrd))
         return;
     DoCopy();
     DoDelete();
@@ -181,7 +180,7 @@ void TDwnLoad::DoCut()
 
 void TDwnLoad::MenuAddProjClick()
 {
-    TVortalinPrj* prj = ::Project;
+    TVortalinPrj* prj = shared_.Project;
     if (prj && !engine_->FileName.isEmpty() && prj->FindFile(engine_->FileName) < -1)
         prj->AddFile(engine_->FileName, engine_->InvAdr);
 }
@@ -192,9 +191,9 @@ void TDwnLoad::DoPrint()
     if (!p)
         return;
     TDwnPrintHead head;
-    if (ProgCfg) {
-        head.AppName = ProgCfg->AppName;
-        head.VersionText = ProgCfg->VersionText;
+    if (const TProgCfg* cfg = shared_.Cfg) {
+        head.AppName = cfg->AppName;
+        head.VersionText = cfg->VersionText;
     }
     head.Caption = GetCaptionText(false);
     head.Now = QDateTime::currentDateTime();
@@ -210,16 +209,16 @@ void TDwnLoad::DoPrint()
 
 void TDwnLoad::ListView1StartDrag()
 {
-    if (DragDrop && edit_.StartDrag(*DragDrop, ListView1))
-        ExecDrag(*DragDrop, ListView1);
+    if (TDragDrop* d = shared_.DragDrop; d && edit_.StartDrag(*d, ListView1))
+        ExecDrag(*d, ListView1);
 }
 
 bool TDwnLoad::ListView1DragOver(const QMimeData* Data) const
 {
-    return DragDrop && edit_.AcceptsDrop(*DragDrop, Data, ListView1);
+    return shared_.DragDrop && edit_.AcceptsDrop(*shared_.DragDrop, Data, ListView1);
 }
 
 bool TDwnLoad::ListView1DragDrop(const QMimeData* Data, int Row)
 {
-    return DragDrop && edit_.Drop(*DragDrop, Data, ListView1, Row);
+    return shared_.DragDrop && edit_.Drop(*shared_.DragDrop, Data, ListView1, Row);
 }

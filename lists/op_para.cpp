@@ -2,7 +2,6 @@
 
 #include "dialogs/max_placement.h"
 #include "dialogs/report_view.h"
-#include "dialogs/shared_objects.h"
 #include "lists/op_para_glyph.h"
 #include "lists/val_edit.h"
 

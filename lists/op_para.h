@@ -46,9 +46,6 @@ using TOpParaWindows = TWindowSlots<Top_para>;
 // the windows of its owner, among which it takes its slot. The value editor
 // edits a row; the message box tells that ten are open.
 struct TOpParaEnv : TWindowTools {
-    TVortalinPrj* Project = nullptr;
-    TScheduler* Scheduler = nullptr;
-    const TVortalinText* Texts = nullptr;
     TOpParaWindows* Windows = nullptr;
     // The dialogs of a new window; none: every question is cancelled.
     std::function<std::shared_ptr<IOpParaInteraction>(QWidget* parent)> MakeInteraction;

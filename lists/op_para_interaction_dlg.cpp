@@ -2,13 +2,12 @@
 
 #include "dialogs/message_dlg.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
 
 int TOpParaInteractionDlg::Message(const TDwnMessage& Msg)
 {
-    const QStringList buttons = Msg.Buttons >= 1 && Msg.Buttons <= kButtonListCount && !ButtonList(Msg.Buttons).isEmpty()
-        ? ButtonList(Msg.Buttons)
-        : QStringList{QStringLiteral("0OK")};
+    QStringList buttons = ButtonListOf(lists_, Msg.Buttons);
+    if (buttons.isEmpty())
+        buttons = {QStringLiteral("0OK")};
     return UserMessageDlg(Msg.Lines, buttons, Msg.Title, Msg.Icon, Msg.P1, Msg.P2, QString(), Msg.Default,
                           Msg.Cancel);
 }

@@ -2,7 +2,6 @@
 
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/main_form.h"
-#include "dialogs/shared_objects.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,11 +1,15 @@
 #pragma once
 
-// What the main program hands every window it opens besides the shared
-// objects (dialogs/shared_objects.h): the main form, the single tool
-// windows and the message box. The program's window set fills one when it
-// is created, and each kind of window hands it to the windows it opens. A
-// member left empty is missing: the windows leave out what needs it.
+// What the main program hands every window it opens: the shared objects it
+// uses (the project, scheduler, texts, settings, internal clipboard, drag
+// object and the message dialog's button lists), the main form, the single
+// tool windows and the message box. The program's window set fills one
+// when it is created, and each kind of window hands it to the windows it
+// opens; windows read none of these anywhere else, so a test builds one
+// from what it sets here. A member left empty is missing: the windows
+// leave out what needs it.
 
+#include "dialogs/button_lists.h"
 #include "dialogs/main_form.h"
 
 #include <QPointer>
@@ -14,7 +18,13 @@
 
 #include <functional>
 
+class TDragDrop;
 class TFrmvortalinprint;
+class TProgCfg;
+class TScheduler;
+class TVortalinClpBrd;
+class TVortalinPrj;
+class TVortalinText;
 class TfrmAdrEdit;
 class TfrmInvSel;
 class TfrmModeEdit;
@@ -29,6 +39,16 @@ using TUserMessage = std::function<int(const QStringList& Msg, const QStringList
                                        int Default, int Cancel)>;
 
 struct TWindowTools {
+    // The shared objects, owned by the main window (not by the windows).
+    TVortalinPrj* Project = nullptr;
+    TScheduler* Scheduler = nullptr;
+    const TVortalinText* Texts = nullptr;
+    const TProgCfg* Cfg = nullptr;
+    TVortalinClpBrd* ClpBrd = nullptr;
+    TDragDrop* DragDrop = nullptr;
+    // Filled at start-up, after the windows were given them.
+    const TButtonLists* ButtonLists = nullptr;
+
     TMainFormRef MainForm;
     QPointer<TfrmValEdit> ValEdit;
     QPointer<TfrmSetEdit> SetEdit;

@@ -2,7 +2,6 @@
 
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
 #include "dialogs/window_place.h"
 
 #include <QCheckBox>
@@ -36,10 +35,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-TFbsComm::TFbsComm(std::shared_ptr<IFbsInteraction> Ui, TVortalinPrj* Prj, TVortalinText* Texts, TScheduler* Sch,
-                   QWidget* Parent)
+TFbsComm::TFbsComm(std::shared_ptr<IFbsInteraction> Ui, const TWindowTools& Env, QWidget* Parent)
     : QWidget(Parent, Qt::Window)
-    , FUi(Ui ? std::move(Ui) : std::make_shared<TFbsInteractionDlg>())
+    , FUi(Ui ? std::move(Ui) : std::make_shared<TFbsInteractionDlg>(Env.InvSel, Env.ButtonLists))
 {
     setObjectName(QStringLiteral("FbsComm"));
     setWindowTitle(QStringLiteral("FeldBus-Kommunikation"));
@@ -104,7 +102,7 @@ TFbsComm::TFbsComm(std::shared_ptr<IFbsInteraction> Ui, TVortalinPrj* Prj, TVort
     g2->addWidget(cbPdType, 6, 0, 1, 2);
     PageControl1->addTab(pd, QStringLiteral("Prozessdaten"));
 
-    FLogic = std::make_unique<TFbsCommLogic>(*this, *FUi, Prj, Texts, Sch);
+    FLogic = std::make_unique<TFbsCommLogic>(*this, *FUi, Env.Project, Env.Texts, Env.Scheduler);
     connect(Readbtn, &QPushButton::clicked, this, [this] { FLogic->ReadClicked(); });
     connect(WriteBtn, &QPushButton::clicked, this, [this] { FLogic->WriteClicked(); });
     connect(Button1, &QPushButton::clicked, this, [this] { FLogic->InverterClicked(); });
@@ -164,11 +162,14 @@ void TFbsComm::SetField(const char* Name, const QString& Text)
 
 // ------------------------------------------------------------- the dialogs
 
-TFbsInteractionDlg::TFbsInteractionDlg(TfrmInvSel* InvSel) : invSel_(InvSel) {}
+TFbsInteractionDlg::TFbsInteractionDlg(TfrmInvSel* InvSel, const TButtonLists* Lists)
+    : invSel_(InvSel), lists_(Lists)
+{
+}
 
 void TFbsInteractionDlg::Message(const QString& Text)
 {
-    UserMessageDlg(QStringList{Text}, ButtonList(1), QString(), icNone, QString(), QString(), QString(), 0, 0);
+    UserMessageDlg(QStringList{Text}, ButtonListOf(lists_, 1), QString(), icNone, QString(), QString(), QString(), 0, 0);
 }
 
 int TFbsInteractionDlg::SelectInv(const QString& Prompt, int16_t& InvAdr)

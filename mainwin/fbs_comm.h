@@ -6,6 +6,8 @@
 // process data and shows the inputs, once or continuously. The logic is
 // TFbsCommLogic; this class lays out the controls and forwards input.
 
+#include "dialogs/button_lists.h"
+#include "lists/window_tools.h"
 #include "mainwin/fbs_comm_logic.h"
 
 #include <QPointer>
@@ -23,9 +25,10 @@ class TfrmInvSel;
 class TFbsComm : public QWidget, public IFbsView {
     Q_OBJECT
 public:
-    // `Ui` null: the real dialogs. The shared objects as for the logic.
-    explicit TFbsComm(std::shared_ptr<IFbsInteraction> Ui = {}, TVortalinPrj* Prj = nullptr,
-                      TVortalinText* Texts = nullptr, TScheduler* Sch = nullptr, QWidget* Parent = nullptr);
+    // `Ui` null: the real dialogs (with Env's inverter choice and button
+    // lists). The project, texts and scheduler from Env.
+    explicit TFbsComm(std::shared_ptr<IFbsInteraction> Ui = {}, const TWindowTools& Env = {},
+                      QWidget* Parent = nullptr);
     ~TFbsComm() override;
 
     // Shows the window; when it is shown already, only raises it.
@@ -63,15 +66,17 @@ private:
     std::unique_ptr<TFbsCommLogic> FLogic;
 };
 
-// The real dialogs: the message dialog with one OK button and the inverter
-// selection dialog given (TfrmInvSel; without it the choice is cancelled).
+// The real dialogs: the message dialog with button list 1 (OK) of the lists
+// given and the inverter selection dialog given (TfrmInvSel; without it the
+// choice is cancelled).
 class TFbsInteractionDlg : public IFbsInteraction {
 public:
-    explicit TFbsInteractionDlg(TfrmInvSel* InvSel = nullptr);
+    explicit TFbsInteractionDlg(TfrmInvSel* InvSel = nullptr, const TButtonLists* Lists = nullptr);
     void Message(const QString& Text) override;
     // TfrmInvSel.SelectInv of the selection dialog given.
     int SelectInv(const QString& Prompt, int16_t& InvAdr) override;
 
 private:
     QPointer<TfrmInvSel> invSel_;
+    const TButtonLists* lists_;
 };

@@ -1,7 +1,6 @@
 #include "mainwin/fbs_comm_logic.h"
 
 #include "config/lang_texts.h"
-#include "dialogs/shared_objects.h"
 #include "project/vortalin_prj.h"
 
 #include <QStringList>
@@ -20,22 +19,17 @@ QString hexText(uint32_t v, int digits)
 
 } // namespace
 
-TFbsCommLogic::TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj, TVortalinText* Texts,
+TFbsCommLogic::TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj, const TVortalinText* Texts,
                              TScheduler* Sch)
     : FView(View)
     , FUi(Ui)
     , FPrj(Prj)
     , FTexts(Texts)
     , FSch(Sch)
-    , FOwnSch(Sch != nullptr)
 {
 }
 
 TFbsCommLogic::~TFbsCommLogic() = default;
-
-TVortalinPrj* TFbsCommLogic::Prj() const { return FPrj ? FPrj : Project; }
-TVortalinText* TFbsCommLogic::Texts() const { return FTexts ? FTexts : LangTexts; }
-TScheduler* TFbsCommLogic::Sch() const { return FOwnSch ? FSch.data() : Scheduler; }
 
 QString TFbsCommLogic::ErrorText(int Status) const
 {

@@ -55,10 +55,10 @@ public:
     };
     static constexpr int NoInverter = 240;
 
-    // Shared objects: null takes the program's (Project, LangTexts,
-    // Scheduler) at the time of use.
-    TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj = nullptr, TVortalinText* Texts = nullptr,
-                  TScheduler* Sch = nullptr);
+    // The shared objects it uses; null: none (no caption names, no texts,
+    // no requests).
+    TFbsCommLogic(IFbsView& View, IFbsInteraction& Ui, TVortalinPrj* Prj = nullptr,
+                  const TVortalinText* Texts = nullptr, TScheduler* Sch = nullptr);
     ~TFbsCommLogic();
     TFbsCommLogic(const TFbsCommLogic&) = delete;
     TFbsCommLogic& operator=(const TFbsCommLogic&) = delete;
@@ -95,9 +95,9 @@ public:
     void SetInvAdr(int Adr) { FInvAdr = Adr; }
 
 private:
-    TVortalinPrj* Prj() const;
-    TVortalinText* Texts() const;
-    TScheduler* Sch() const;
+    TVortalinPrj* Prj() const { return FPrj; }
+    const TVortalinText* Texts() const { return FTexts; }
+    TScheduler* Sch() const { return FSch.data(); }
     QString ErrorText(int Status) const;
     // The process data service of cbPdType: 16, 17, 48 or 49.
     int PdService() const;
@@ -105,9 +105,8 @@ private:
     IFbsView& FView;
     IFbsInteraction& FUi;
     TVortalinPrj* FPrj;
-    TVortalinText* FTexts;
+    const TVortalinText* FTexts;
     QPointer<TScheduler> FSch;
-    bool FOwnSch = false;
     int FReqMode = rmIdle;
     bool FWriteWanted = false;
     int FInvAdr = NoInverter;

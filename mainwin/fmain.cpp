@@ -102,10 +102,17 @@ TFMain::TFMain(std::shared_ptr<IMainInteraction> ui, QWidget* parent)
 
 void TFMain::ShowFbsComm()
 {
-    // One window for the whole run; closing only hides it.
+    // One window for the whole run; closing only hides it. It is given
+    // what the other windows are.
     if (!FbsComm)
-        FbsComm = new TFbsComm(std::make_shared<TFbsInteractionDlg>(InvSel));
+        FbsComm = new TFbsComm({}, Tools ? *Tools : TWindowTools());
     FbsComm->ShowWindow();
+}
+
+void TFMain::WindowShown(TBarWindow Window, bool Shown)
+{
+    // The tool button follows its menu entry.
+    (Window == TBarWindow::PrjExpl ? MenuPrjExpl : MenuInverterScope)->setChecked(Shown);
 }
 
 TFMain::~TFMain()

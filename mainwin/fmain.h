@@ -30,6 +30,7 @@ class TFbsComm;
 class TBarShortcuts;
 class TEditorWindows;
 class TfrmInvSel;
+struct TWindowTools;
 
 // The main window: a bar across the top of the work area with the main
 // menu and the tool bar. It creates the objects shared by the whole run,
@@ -62,11 +63,13 @@ public:
     QString CmdLineParam;
     // The splash window, until the start-up frees it.
     QPointer<TFSplash> Splash;
-    // The kinds of windows the main window opens, and the single editors
-    // and print window: set by the program's entry (THalvornWindows) before
+    // The kinds of windows the main window opens, the single editors and
+    // print window, and what every window is given (the fieldbus window
+    // takes it too): set by the program's entry (THalvornWindows) before
     // the main window is shown.
     TWindowKinds Kinds;
     TEditorWindows* Editors = nullptr;
+    const TWindowTools* Tools = nullptr;
 
     // ---- components
     TProtSel* ProtSel;
@@ -122,6 +125,7 @@ public:
     void SetPrgOpFuncs(PTOperatingFuncs Funcs) override;
     void SetContextFuncs(TContextList* List) override;
     QRect BarFrame() const override { return frameGeometry(); }
+    void WindowShown(TBarWindow Window, bool Shown) override;
     void CallSlot(int Slot);
 
     // ---- windows
@@ -160,7 +164,7 @@ public:
     void PrjDataInvStateChanged(QObject* Sender, int InvAdr, int NewState);
     void ProgCfgChanged(TProgCfg* Cfg);
     // The explorer's request: with Chg 0, Data names a linked file to open.
-    void PrjChgReq(QObject* Sender, int Chg, const QString& Data);
+    void PrjChgReq(QObject* Sender, int Chg, const QString& Data) override;
     // The clipboard viewer: the system clipboard changed (fmain_clipboard.cpp).
     void ClipboardChanged();
 

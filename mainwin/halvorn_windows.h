@@ -14,10 +14,11 @@ class TFMain;
 // The main program's windows around the main window, in the order the
 // program's entry creates them: the single editors and print window, the
 // project explorer, the scope, then the operator-parameter, work-list,
-// download-list and Quintel-mode windows. What the windows use besides the
-// shared objects (the main form, the tool windows, the message box) is
-// gathered once here and given to every kind; the main window reaches the
-// kinds through its table of window kinds, filled here. Created right after
+// download-list and Quintel-mode windows. What the windows use (the shared
+// objects, the main form, the tool windows, the message box) is gathered
+// once here and given to every kind and to the main window's fieldbus
+// window; the main window reaches the kinds through its table of window
+// kinds, filled here. Created right after
 // the main window (and its splash), freed before it, the last created
 // first; tests start the same set.
 class THalvornWindows {

@@ -1,18 +1,15 @@
 #include "mainwin/op_para_kind.h"
 
-#include "dialogs/shared_objects.h"
 #include "lists/op_para_interaction_dlg.h"
 
 TOpParaKind::TOpParaKind(const TWindowTools& Tools)
 {
     static_cast<TWindowTools&>(env_) = Tools;
-    env_.Project = Project;
-    env_.Scheduler = Scheduler;
-    env_.Texts = LangTexts;
     env_.Windows = &windows_;
     QPointer<TfrmInvSel> invSel = Tools.InvSel;
-    env_.MakeInteraction = [invSel](QWidget* parent) {
-        return std::make_shared<TOpParaInteractionDlg>(parent, invSel.data());
+    const TButtonLists* lists = Tools.ButtonLists;
+    env_.MakeInteraction = [invSel, lists](QWidget* parent) {
+        return std::make_shared<TOpParaInteractionDlg>(parent, invSel.data(), lists);
     };
 }
 

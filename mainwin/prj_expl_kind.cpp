@@ -3,16 +3,12 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "dialogs/max_placement.h"
-#include "dialogs/shared_objects.h"
 #include "explorer/prj_expl.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
 #include "lists/window_tools.h"
-#include "mainwin/fmain.h"
 
-#include <QAction>
-#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -117,27 +113,24 @@ void pushSettings(const TProgCfg& c, TFPrjExpl& w)
 
 } // namespace
 
-TPrjExplKind::TPrjExplKind(TFMain& Main, const TWindowTools& Tools)
+TPrjExplKind::TPrjExplKind(QWidget* Owner, const TWindowTools& Tools)
+    : project_(Tools.Project), scheduler_(Tools.Scheduler)
 {
-    const TMainRef main(Main);
-    w_ = new TFPrjExpl(&Main);
+    const TMainFormRef main = Tools.MainForm;
+    w_ = new TFPrjExpl(Owner);
     TFPrjExpl* w = w_;
     w->hide();
     w->MainForm = Tools.MainForm;
     w->ValEdit = Tools.ValEdit;
     w->SetEdit = Tools.SetEdit;
+    w->ClpBrd = Tools.ClpBrd;
+    w->DragDrop = Tools.DragDrop;
     // Maximised, it fills the work area below the bar.
     InstallMaxPlacement(w);
-    w->OnClosed = [main] {
-        if (main) {
-            main->MenuPrjExpl->setChecked(false);
-            main->ExplBtn->setChecked(false);
-        }
-    };
+    w->OnClosed = [main] { main.WindowShown(TBarWindow::PrjExpl, false); };
     // Linked files are opened by the main window.
     w->Core().OnPrjChgReq = [main](QObject* Sender, int Code, const QString& FileName) {
-        if (main)
-            main->PrjChgReq(Sender, Code, FileName);
+        main.PrjChgReq(Sender, Code, FileName);
     };
     // An open remark editor no longer writes to its former owner.
     QPointer<TfrmRemEdit> rem = Tools.RemEdit;
@@ -186,9 +179,9 @@ void TPrjExplKind::ProjectChanged(TPrjChanges Chg)
 void TPrjExplKind::TextsChanged(const TVortalinText& Texts, const TProgCfg& Cfg)
 {
     TPrjExplCore& core = w_->Core();
-    core.Project = Project;
+    core.Project = project_;
     if (core.SchedSlot() < 0)
-        core.SetScheduler(Scheduler, w_);
+        core.SetScheduler(scheduler_, w_);
     const TVortalinText* t = &Texts;
     core.OnGetErrorText = [t](int code) { return t->GetErrorText(code); };
     w_->SetTexts(explTexts(Texts));

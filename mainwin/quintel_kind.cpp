@@ -1,16 +1,11 @@
 #include "mainwin/quintel_kind.h"
 
 #include "config/prog_cfg.h"
-#include "dialogs/shared_objects.h"
 #include "quintel/cp_window.h"
 
 TQuintelKind::TQuintelKind(const TWindowTools& Tools)
 {
     static_cast<TWindowTools&>(env_) = Tools;
-    env_.Scheduler = Scheduler;
-    env_.Project = Project;
-    env_.Texts = LangTexts;
-    env_.ClpBrd = ClpBrd;
     env_.Windows = &windows_;
 }
 

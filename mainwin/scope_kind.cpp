@@ -1,18 +1,14 @@
 #include "mainwin/scope_kind.h"
 
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
 #include "dialogs/print_form.h"
 #include "lists/adr_edit.h"
 #include "lists/val_edit.h"
 #include "lists/window_tools.h"
-#include "mainwin/fmain.h"
 #include "scope/scope_window.h"
 #include "scope/set_scope_editors.h"
 
-#include <QAction>
-
-TScopeKind::TScopeKind(TFMain& Main, const TWindowTools& Tools) : editors_(std::make_unique<TSetScopeEditorsDlg>())
+TScopeKind::TScopeKind(const TWindowTools& Tools) : editors_(std::make_unique<TSetScopeEditorsDlg>())
 {
     TSetScopeEditorsDlg& ed = *editors_;
     ed.AdrEdit = Tools.AdrEdit;
@@ -28,13 +24,11 @@ TScopeKind::TScopeKind(TFMain& Main, const TWindowTools& Tools) : editors_(std::
         if (invSel && invSel->isVisible())
             invSel->close();
     };
-    TFMain* main = &Main;
-    scope_ = new TScope(Project, LangTexts, ProgCfg, Scheduler);
-    scope_->PrintForm = Tools.Print;
-    scope_->MainForm = Tools.MainForm;
+    scope_ = new TScope(Tools);
     scope_->SetEditors(&ed);
     ed.Parent = scope_;
-    scope_->OnScopeClosed = [main] { main->MenuInverterScope->setChecked(false); };
+    const TMainFormRef main = Tools.MainForm;
+    scope_->OnScopeClosed = [main] { main.WindowShown(TBarWindow::Scope, false); };
 }
 
 TScopeKind::~TScopeKind()

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class TFMain;
 struct TWindowTools;
 class TScope;
 class TSetScopeEditorsDlg;
@@ -12,10 +11,10 @@ class TSetScopeEditorsDlg;
 // The scope, one window for the whole run, as the main window reaches it:
 // shown for an inverter and a recording, redrawn when the hexadecimal
 // display changes. Its set-up dialog edits with the address and value
-// editors and the inverter choice given.
+// editors and the inverter choice given; closed, it tells the main form.
 class TScopeKind : public IWindowKind {
 public:
-    TScopeKind(TFMain& Main, const TWindowTools& Tools);
+    explicit TScopeKind(const TWindowTools& Tools);
     ~TScopeKind() override;
     TScopeKind(const TScopeKind&) = delete;
     TScopeKind& operator=(const TScopeKind&) = delete;

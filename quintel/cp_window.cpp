@@ -4,7 +4,6 @@
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
 #include "dialogs/print_tab_widths.h"
-#include "dialogs/shared_objects.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_table_view.h"
 

@@ -38,10 +38,6 @@ using TQuintelWindows = TWindowSlots<TfrmCpWindow>;
 // and the windows of their owner, among which a new one takes its entry.
 // The program's window set fills it; tests fill it with their own.
 struct TCpWindowEnv : TWindowTools {
-    TScheduler* Scheduler = nullptr;
-    TVortalinPrj* Project = nullptr;
-    const TVortalinText* Texts = nullptr;
-    TVortalinClpBrd* ClpBrd = nullptr;
     TQuintelWindows* Windows = nullptr;
     QString AppName = QStringLiteral("Halvorn");
     QString VersionText;

@@ -1,12 +1,11 @@
 #include "scope/scope_interaction_dlg.h"
 
 #include "config/lang_texts.h"
-#include "dialogs/shared_objects.h"
 
 QStringList TScopeInteractionDlg::Buttons(int ButtonList) const
 {
-    if (ButtonList >= 1 && ButtonList <= kButtonListCount && !ButtonLists[size_t(ButtonList - 1)].isEmpty())
-        return ButtonLists[size_t(ButtonList - 1)];
+    if (QStringList l = ButtonListOf(lists_, ButtonList); !l.isEmpty())
+        return l;
     auto t = [this](int i) { return texts_ ? texts_->GetText(0, i) : QString(); };
     switch (ButtonList) {
     case sbYesNo:

@@ -7,7 +7,6 @@
 #include "dialogs/max_placement.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_scrollbar.h"
-#include "dialogs/shared_objects.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "project/vortalin_prj.h"
@@ -38,9 +37,14 @@
 #include <QWindowStateChangeEvent>
 
 
-TScope::TScope(TVortalinPrj* Prj, const TVortalinText* Texts, const TProgCfg* Cfg, TScheduler* Sch,
-               QWidget* parent)
-    : QWidget(parent, Qt::Window), project_(Prj), texts_(Texts), cfg_(Cfg)
+TScope::TScope(const TWindowTools& Env, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , PrintForm(Env.Print)
+    , MainForm(Env.MainForm)
+    , project_(Env.Project)
+    , texts_(Env.Texts)
+    , cfg_(Env.Cfg)
+    , dragDrop_(Env.DragDrop)
 {
     setObjectName(QStringLiteral("Scope"));
     setWindowTitle(QStringLiteral("Scope"));
@@ -49,18 +53,18 @@ TScope::TScope(TVortalinPrj* Prj, const TVortalinText* Texts, const TProgCfg* Cf
     resize(ClientWidth, ClientHeight);
     InstallMaxPlacement(this);
 
-    eng_.Project = Prj;
-    eng_.Texts = Texts;
+    eng_.Project = project_;
+    eng_.Texts = texts_;
     eng_.Screen = std::shared_ptr<IScopeScreen>(static_cast<IScopeScreen*>(this), [](IScopeScreen*) {});
-    eng_.Interaction = std::make_shared<TScopeInteractionDlg>(this, Texts);
-    if (Cfg) {
-        eng_.AppName = Cfg->AppName;
-        eng_.DataPath = Cfg->DataPath;
-        disp_.Separator = Cfg->Separator.isEmpty() ? QChar(u'+') : Cfg->Separator[0];
-        disp_.ShowDecValue = Cfg->ShowDecValue;
+    eng_.Interaction = std::make_shared<TScopeInteractionDlg>(this, texts_, Env.ButtonLists);
+    if (cfg_) {
+        eng_.AppName = cfg_->AppName;
+        eng_.DataPath = cfg_->DataPath;
+        disp_.Separator = cfg_->Separator.isEmpty() ? QChar(u'+') : cfg_->Separator[0];
+        disp_.ShowDecValue = cfg_->ShowDecValue;
     }
     // Scheduler client in state 2.
-    eng_.SetScheduler(Sch, this);
+    eng_.SetScheduler(Env.Scheduler, this);
 
     buildTools();
     buildMenu();
@@ -84,11 +88,11 @@ TScope::TScope(TVortalinPrj* Prj, const TVortalinText* Texts, const TProgCfg* Cf
         c->installEventFilter(this);
 
     setScope_ = new TSetScope(this);
-    setScope_->Core().Project = Prj;
-    setScope_->Core().Texts = Texts;
-    if (Cfg) {
+    setScope_->Core().Project = project_;
+    setScope_->Core().Texts = texts_;
+    if (cfg_) {
         setScope_->Core().Separator = disp_.Separator;
-        setScope_->Core().ShowDecValue = Cfg->ShowDecValue;
+        setScope_->Core().ShowDecValue = cfg_->ShowDecValue;
     }
     Relayout();
 }
@@ -581,27 +585,27 @@ void TScope::AssignChannel(int k, int Inverter, int Address)
 
 bool TScope::ButtonCH_XXDragOver(const QMimeData* Data, int k) const
 {
-    return DragDrop && k >= 0 && k < kScopeChannels
-        && DragDrop->Accepts(Data, ButtonCH[size_t(k)], {ddkExplParams, ddkDwnLines, ddkWrkRows});
+    return dragDrop_ && k >= 0 && k < kScopeChannels
+        && dragDrop_->Accepts(Data, ButtonCH[size_t(k)], {ddkExplParams, ddkDwnLines, ddkWrkRows});
 }
 
 void TScope::ButtonCH_XXDragDrop(int k)
 {
-    if (!DragDrop || DragDrop->Items.empty())
+    if (!dragDrop_ || dragDrop_->Items.empty())
         return;
-    int inv = DragDrop->InvAdr;
+    int inv = dragDrop_->InvAdr;
     int adr = -1;
-    switch (DragDrop->Kind) {
+    switch (dragDrop_->Kind) {
     case ddkExplParams:
-        if (auto p = DragDrop->Item<TParaRec>(0))
+        if (auto p = dragDrop_->Item<TParaRec>(0))
             adr = p->Addr;
         break;
     case ddkDwnLines:
-        if (auto e = DragDrop->Item<TDwnEntry>(0))
+        if (auto e = dragDrop_->Item<TDwnEntry>(0))
             adr = e->Address;
         break;
     case ddkWrkRows:
-        if (auto r = DragDrop->Item<TWrkListItem>(0)) {
+        if (auto r = dragDrop_->Item<TWrkListItem>(0)) {
             adr = int16_t(r->Address & 0xFFFF);
             inv = r->Inverter;
         }

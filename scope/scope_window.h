@@ -7,6 +7,7 @@
 
 #include "dialogs/main_form.h"
 #include "dialogs/window_file.h"
+#include "lists/window_tools.h"
 #include "scope/scope_display.h"
 #include "scope/scope_engine.h"
 #include "scope/scope_layout.h"
@@ -31,7 +32,6 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 class TFrmvortalinprint;
-class TProgCfg;
 class TScopeSurface;
 class TSetScope;
 class TVortalinScrollbar;
@@ -44,9 +44,10 @@ public:
     static constexpr int ClientHeight = 307;
     static constexpr int HelpContext = 43;
 
-    // FormCreate: registers with Sch (client state 2).
-    TScope(TVortalinPrj* Prj, const TVortalinText* Texts, const TProgCfg* Cfg, TScheduler* Sch,
-           QWidget* parent = nullptr);
+    // FormCreate: registers with the scheduler given (client state 2).
+    // Takes the project, texts, settings, drag object, button lists, print
+    // window and main form from Env.
+    explicit TScope(const TWindowTools& Env, QWidget* parent = nullptr);
     ~TScope() override;
 
     TScopeEngine& Engine() { return eng_; }
@@ -174,6 +175,7 @@ private:
     TVortalinPrj* project_;
     const TVortalinText* texts_;
     const TProgCfg* cfg_;
+    TDragDrop* dragDrop_;
     TSetScope* setScope_;
     TOperatingFuncs commands_;
     TContextList context_{this};

@@ -19,7 +19,6 @@
 #include "config/drag_drop.h"
 #include "config/prog_cfg.h"
 #include "config/vortalin_clpbrd.h"
-#include "dialogs/shared_objects.h"
 
 #include "wait_until.h"
 
@@ -90,12 +89,12 @@ protected:
         print.UsePdfInDataFolder();
         adr.SetProject(&prj);
         TDwnLoadShared& sh = shared;
-        ::Project = &prj;
-        LangTexts = &texts;
-        ProgCfg = &cfg;
-        ::Scheduler = scheduler();
-        ::DragDrop = &drag;
-        ::ClpBrd = &clipboard;
+        sh.Project = &prj;
+        sh.Texts = &texts;
+        sh.Cfg = &cfg;
+        sh.Scheduler = scheduler();
+        sh.DragDrop = &drag;
+        sh.ClpBrd = &clipboard;
         mainForm.OnSetPrgOpFuncs = [this](PTOperatingFuncs f) { opFuncs = f; };
         mainForm.OnSetContextFuncs = [this](TContextList* l) { context = l; };
         sh.MainForm = &mainForm;
@@ -112,12 +111,6 @@ protected:
     void TearDown() override
     {
         closeAll();
-        ::Project = nullptr;
-        LangTexts = nullptr;
-        ProgCfg = nullptr;
-        ::Scheduler = nullptr;
-        ::DragDrop = nullptr;
-        ::ClpBrd = nullptr;
         DwnTest::TearDown();
     }
     // Every window closes without a question.

@@ -63,13 +63,13 @@ TEST_F(DwnWindow, TenWindowsAtMostAndAClosedOneFreesItsNumber)
 TEST_F(DwnWindow, NoInverterInTheProjectNoWindow)
 {
     TVortalinPrj empty;
-    ::Project = &empty;
+    shared.Project = &empty;
     EXPECT_EQ(CreateDwnLoad(shared, 1, 0, {}), nullptr);
     EXPECT_TRUE(windows.Open().isEmpty());
     ASSERT_EQ(answerer.shown.size(), 1u);
     EXPECT_EQ(answerer.shown[0].text, txt(0, 15));
     // The number was released.
-    ::Project = &prj;
+    shared.Project = &prj;
     TDwnLoad* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->WdwNr(), 1);

@@ -6,7 +6,6 @@
 #include "lists/dwn_load_engine.h"
 #include "lists/op_para.h"
 #include "lists/val_edit.h"
-#include "dialogs/shared_objects.h"
 #include "dwn_fixture.h"
 #include "fake_main_form.h"
 #include "op_para_fixture.h"

@@ -306,7 +306,11 @@ protected:
         sch = new TScheduler;
         sch->Attach(sel.get());
         sch->SetActive(true);
-        win = std::make_unique<TFbsComm>(ui, &prj, &texts, sch);
+        TWindowTools env;
+        env.Project = &prj;
+        env.Texts = &texts;
+        env.Scheduler = sch;
+        win = std::make_unique<TFbsComm>(ui, env);
     }
     void TearDown() override
     {

@@ -173,7 +173,11 @@ TEST(WindowPlacement, CentredWindowsOpenOnTheWorkAreaBelowTheBar)
              ASSERT_EQ(prj.AddInv(1, 21, QStringLiteral("Inv 1"), prOffline, true), 0);
              TVortalinText texts;
              TProgCfg cfg;
-             TScope w(&prj, &texts, &cfg, nullptr);
+             TWindowTools env;
+             env.Project = &prj;
+             env.Texts = &texts;
+             env.Cfg = &cfg;
+             TScope w(env);
              w.ShowScope(1, 0, QString());
              c(w);
              w.close();

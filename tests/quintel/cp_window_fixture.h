@@ -20,7 +20,6 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
-#include "dialogs/shared_objects.h"
 #include "lists/val_edit.h"
 #include "project/vortalin_prj.h"
 #include "sim/sim_din_pty_server.h"

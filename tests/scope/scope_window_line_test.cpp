@@ -28,7 +28,12 @@ protected:
         if (HasFatalFailure())
             return;
         addInv(1);
-        w = std::make_unique<TScope>(&prj, &texts, &cfg, &sch);
+        TWindowTools env;
+        env.Project = &prj;
+        env.Texts = &texts;
+        env.Cfg = &cfg;
+        env.Scheduler = &sch;
+        w = std::make_unique<TScope>(env);
         w->Engine().Interaction = ui;
         sch.SetActive(true);
     }

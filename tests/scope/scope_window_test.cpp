@@ -12,7 +12,6 @@
 #include "dialogs/print_form.h"
 #include "dialogs/print_scrollbar.h"
 #include <QPrinter>
-#include "dialogs/shared_objects.h"
 #include "scope/scope_plot.h"
 #include "scope/scope_window.h"
 #include "dialogs/text_fit.h"
@@ -49,7 +48,11 @@ protected:
         ScopeTest::SetUp();
         cfg.AppName = QStringLiteral("Halvorn");
         cfg.DataPath = dir();
-        w = std::make_unique<TScope>(&prj, &texts, &cfg, nullptr);
+        env.Project = &prj;
+        env.Texts = &texts;
+        env.Cfg = &cfg;
+        env.DragDrop = &drag;
+        w = std::make_unique<TScope>(env);
         w->Engine().Interaction = ui;
         w->OnScopeClosed = [this] { ++closedUi; };
         mainForm.OnSetPrgOpFuncs = [this](PTOperatingFuncs f) { opFuncs.push_back(f); };
@@ -88,6 +91,9 @@ protected:
     }
 
     TProgCfg cfg;
+    TDragDrop drag;
+    // What the window is given: no scheduler.
+    TWindowTools env;
     std::unique_ptr<TScope> w;
     int closedUi = 0;
     qeltest::TFakeMainForm mainForm;
@@ -227,8 +233,8 @@ TEST_F(ScopeWindowTest, DropsOnTheChannelButtons)
     addInv(1);
     addInv(7);
     w->ShowScope(1, 0, QString());
-    TDragDrop dd;
-    DragDrop = &dd;
+    // The window's drag object.
+    TDragDrop& dd = drag;
     QObject source;
     // Drag-enter, then the drop, with the running drag's data: accepted?
     auto drop = [&](int k) {
@@ -295,14 +301,15 @@ TEST_F(ScopeWindowTest, DropsOnTheChannelButtons)
     EXPECT_FALSE(drop(0));
     EXPECT_FALSE(w->ButtonCH_XXDragOver(stale.get(), 0));
     EXPECT_EQ(S.Chan[0].Address, -1);
-    DragDrop = nullptr;
 }
 
 TEST_F(ScopeWindowTest, ActivationHandsOverAndMinimisingPausesTheClient)
 {
     addInv(1);
     TScheduler sch;
-    TScope s(&prj, &texts, &cfg, &sch);
+    TWindowTools withSch = env;
+    withSch.Scheduler = &sch;
+    TScope s(withSch);
     s.Engine().Interaction = ui;
     s.MainForm = &mainForm;
     ASSERT_GE(s.Engine().SchedSlot(), 0);
