@@ -1,5 +1,10 @@
 #include "dialogs/window_activate.h"
 
+#include "dialogs/max_placement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -18,4 +23,114 @@ void ActivateWhenShown(QWidget* Window)
             w->activateWindow();
         },
         Qt::QueuedConnection);
+}
+
+namespace {
+
+bool isOrdinaryWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+           && type != Qt::Desktop;
+}
+
+bool isModal(const QWidget* w)
+{
+    return w->windowModality() != Qt::NonModal;
+}
+
+bool canTakeKeyboard(const QWidget* w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
+class KeyboardReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::Show && type != QEvent::Hide) || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!isOrdinaryWindow(w))
+            return false;
+        if (type == QEvent::WindowActivate && !isModal(w) && w != MaxPlacementBar())
+            worked(w);
+        else if (type == QEvent::Show && !e->spontaneous() && isModal(w))
+            opened(w);
+        else if (type == QEvent::Hide && !e->spontaneous())
+            closed(w);
+        return false;
+    }
+
+private:
+    struct Return {
+        QPointer<QWidget> dialog, window;
+    };
+
+    // The windows the user worked in, the last active first.
+    void worked(QWidget* w)
+    {
+        recent_.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+        recent_.prepend(w);
+    }
+
+    QWidget* returnTarget(QWidget* dialog) const
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != dialog && active != MaxPlacementBar() && canTakeKeyboard(active))
+            return active;
+        for (const QPointer<QWidget>& p : recent_)
+            if (canTakeKeyboard(p))
+                return p;
+        return nullptr;
+    }
+
+    void opened(QWidget* dialog)
+    {
+        returns_.removeIf([dialog](const Return& r) { return !r.dialog || r.dialog == dialog; });
+        if (QWidget* target = returnTarget(dialog))
+            returns_.append(Return{dialog, target});
+    }
+
+    void closed(QWidget* dialog)
+    {
+        for (qsizetype i = 0; i < returns_.size(); ++i) {
+            if (returns_[i].dialog != dialog)
+                continue;
+            const QPointer<QWidget> target = returns_.takeAt(i).window;
+            // Queued: the dialog is still the active window while it hides,
+            // and the window manager hands the focus on only once it is gone.
+            QMetaObject::invokeMethod(
+                this,
+                [target] {
+                    if (!canTakeKeyboard(target))
+                        return;
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (modal && modal != target)
+                        return;
+                    target->raise();
+                    target->activateWindow();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    QList<QPointer<QWidget>> recent_;
+    QList<Return> returns_;
+};
+
+} // namespace
+
+void InstallKeyboardReturn()
+{
+    static KeyboardReturn* filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new KeyboardReturn(qApp);
+    qApp->installEventFilter(filter);
 }
