@@ -78,22 +78,26 @@ private:
         recent_.prepend(w);
     }
 
-    QWidget* returnTarget(QWidget* dialog) const
+    QWidget* lastWorkedIn() const
     {
-        QWidget* active = QApplication::activeWindow();
-        if (active && active != dialog && active != MaxPlacementBar() && canTakeKeyboard(active))
-            return active;
         for (const QPointer<QWidget>& p : recent_)
             if (canTakeKeyboard(p))
                 return p;
         return nullptr;
     }
 
+    QWidget* returnTarget(QWidget* dialog) const
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != dialog && active != MaxPlacementBar() && canTakeKeyboard(active))
+            return active;
+        return lastWorkedIn();
+    }
+
     void opened(QWidget* dialog)
     {
         returns_.removeIf([dialog](const Return& r) { return !r.dialog || r.dialog == dialog; });
-        if (QWidget* target = returnTarget(dialog))
-            returns_.append(Return{dialog, target});
+        returns_.append(Return{dialog, returnTarget(dialog)});
     }
 
     void closed(QWidget* dialog)
@@ -106,14 +110,15 @@ private:
             // and the window manager hands the focus on only once it is gone.
             QMetaObject::invokeMethod(
                 this,
-                [target] {
-                    if (!canTakeKeyboard(target))
-                        return;
+                [this, target] {
+                    // None, or gone meanwhile (a progress window the
+                    // dialog was asked over): the window worked in last.
+                    QWidget* w = canTakeKeyboard(target) ? target.data() : lastWorkedIn();
                     QWidget* modal = QApplication::activeModalWidget();
-                    if (modal && modal != target)
+                    if (!w || (modal && modal != w))
                         return;
-                    target->raise();
-                    target->activateWindow();
+                    w->raise();
+                    w->activateWindow();
                 },
                 Qt::QueuedConnection);
             return;

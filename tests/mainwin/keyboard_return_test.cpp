@@ -6,6 +6,7 @@
 #include "dialogs/file_dlg.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/opt_dlg.h"
+#include "dialogs/progress_window.h"
 #include "lists/fwrk_list.h"
 #include "lists/fwrk_list_view.h"
 #include "lists/wrk_lists.h"
@@ -148,6 +149,24 @@ TEST_F(KeyboardReturn, AMessageInsideADialogGoesBackToTheDialogAndTheDialogToThe
     main->MenuDefaultSettings1->trigger();
     ASSERT_TRUE(options);
     EXPECT_TRUE(hasKeyboard(w, w->List())) << "after the settings: " << describeKeyboard().toStdString();
+}
+
+TEST_F(KeyboardReturn, AMessageOverAProgressWindowThatEndsWithItGoesBackToTheWorkWindow)
+{
+    TFWrkList* w = openWorkList();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hasKeyboard(w, w->List()));
+    // A transfer's progress window has the keyboard when its last message
+    // is asked, and goes once the message is answered.
+    TProgress progress;
+    progress.setWindowFlag(Qt::Window);
+    progress.show();
+    activate(&progress);
+    qeltest::answerModal([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("btn0"))->click(); });
+    UserMessageDlg(QStringList{QStringLiteral("Transfer finished.")}, QStringList{QStringLiteral("0OK")},
+                   QStringLiteral("Download list 1"), icInformation, {}, {}, {}, 0, -1);
+    progress.hide();
+    EXPECT_TRUE(hasKeyboard(w, w->List())) << describeKeyboard().toStdString();
 }
 
 } // namespace
