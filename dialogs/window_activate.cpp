@@ -61,6 +61,8 @@ protected:
             worked(w);
         else if (type == QEvent::Show && !e->spontaneous() && isModal(w))
             opened(w);
+        else if (type == QEvent::Show && !e->spontaneous() && w->windowType() != Qt::Tool)
+            ++windowsShown_;
         else if (type == QEvent::Hide && !e->spontaneous())
             closed(w);
         return false;
@@ -86,6 +88,14 @@ private:
         return nullptr;
     }
 
+    // Meanwhile the user or the program made another window active.
+    static bool anotherWindowActive(const QWidget* target)
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return active && active != target && active != MaxPlacementBar() && canTakeKeyboard(active)
+               && !isModal(active);
+    }
+
     QWidget* returnTarget(QWidget* dialog) const
     {
         QWidget* active = QApplication::activeWindow();
@@ -108,14 +118,18 @@ private:
             const QPointer<QWidget> target = returns_.takeAt(i).window;
             // Queued: the dialog is still the active window while it hides,
             // and the window manager hands the focus on only once it is gone.
+            // A window the dialog's answer opened takes the keyboard itself.
+            const int shown = windowsShown_;
             QMetaObject::invokeMethod(
                 this,
-                [this, target] {
+                [this, target, shown] {
+                    if (windowsShown_ != shown)
+                        return;
                     // None, or gone meanwhile (a progress window the
                     // dialog was asked over): the window worked in last.
                     QWidget* w = canTakeKeyboard(target) ? target.data() : lastWorkedIn();
                     QWidget* modal = QApplication::activeModalWidget();
-                    if (!w || (modal && modal != w))
+                    if (!w || (modal && modal != w) || anotherWindowActive(w))
                         return;
                     w->raise();
                     w->activateWindow();
@@ -127,6 +141,8 @@ private:
 
     QList<QPointer<QWidget>> recent_;
     QList<Return> returns_;
+    // Windows (other than tool windows) shown so far.
+    int windowsShown_ = 0;
 };
 
 } // namespace

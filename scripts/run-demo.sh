@@ -185,7 +185,7 @@ expect_keyboard() {
   active=$(xdotool getactivewindow 2>/dev/null || true)
   [ "$active" = "$1" ] ||
     fail "after $2 \"$(xdotool getwindowname "$active" 2>/dev/null)\" has the keyboard, not \"$(xdotool getwindowname "$1")\""
-  echo "Keyboard: back in \"$(xdotool getwindowname "$1")\" after $2"
+  echo "Keyboard: with \"$(xdotool getwindowname "$1")\" after $2"
 }
 # A file dialog opened with Ctrl+O in a work list and cancelled leaves the
 # work list with the keyboard, and F5 there opens the remark editor.
@@ -199,6 +199,7 @@ check_keyboard_return() {
   window_gone "$open" 30 || fail "the file dialog stays open after choosing demo.wr5"
   list=$(new_window . 30 NORMAL $shown) || fail "no work list after opening demo.wr5"
   echo "Work list: $(xdotool getwindowname "$list")"
+  expect_keyboard "$list" "choosing it in the file dialog"
   answer "$list" ctrl+Home Down Down
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
   xdotool key --clearmodifiers ctrl+o

@@ -169,4 +169,28 @@ TEST_F(KeyboardReturn, AMessageOverAProgressWindowThatEndsWithItGoesBackToTheWor
     EXPECT_TRUE(hasKeyboard(w, w->List())) << describeKeyboard().toStdString();
 }
 
+TEST_F(KeyboardReturn, AWindowTheAnswerOpensKeepsTheKeyboard)
+{
+    TFWrkList* first = openWorkList();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(hasKeyboard(first, first->List()));
+    // Ctrl+O in the list, and a second list chosen in the file dialog.
+    const QString second = path(QStringLiteral("prefix/data/second.wr5"));
+    ASSERT_TRUE(QFile::copy(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.wr5")), second));
+    ui->openAnswers = {second};
+    ui->onOpen = [&] {
+        qeltest::answerModal([](QDialog& d) { d.reject(); });
+        TSaveDlgOptions none;
+        ChooseFileDlg(fdOpen, none, main.get(), QStringLiteral("OpenDlg"));
+    };
+    QTest::keyClick(first->List(), Qt::Key_O, Qt::ControlModifier);
+    TFWrkList* opened = WrkLists->Window(1);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->isVisible());
+    EXPECT_TRUE(qeltest::waitUntil([&] { return QApplication::activeWindow() == opened; }));
+    // Events that were due settle; the new list keeps the keyboard.
+    qeltest::runEventLoopFor(50);
+    EXPECT_EQ(QApplication::activeWindow(), opened) << describeKeyboard().toStdString();
+}
+
 } // namespace
