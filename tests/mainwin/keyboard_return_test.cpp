@@ -157,15 +157,17 @@ TEST_F(KeyboardReturn, AMessageOverAProgressWindowThatEndsWithItGoesBackToTheWor
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(hasKeyboard(w, w->List()));
     // A transfer's progress window has the keyboard when its last message
-    // is asked, and goes once the message is answered.
+    // is asked, and goes as the message is answered.
     TProgress progress;
     progress.setWindowFlag(Qt::Window);
     progress.show();
     activate(&progress);
-    qeltest::answerModal([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("btn0"))->click(); });
+    qeltest::answerModal([&](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("btn0"))->click();
+        progress.hide();
+    });
     UserMessageDlg(QStringList{QStringLiteral("Transfer finished.")}, QStringList{QStringLiteral("0OK")},
                    QStringLiteral("Download list 1"), icInformation, {}, {}, {}, 0, -1);
-    progress.hide();
     EXPECT_TRUE(hasKeyboard(w, w->List())) << describeKeyboard().toStdString();
 }
 
