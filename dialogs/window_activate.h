@@ -19,8 +19,9 @@ void ActivateWhenShown(QWidget* Window);
 
 // From now on, when a modal window of the program closes, the window that
 // was active when it opened is active again, with its focused control; where
-// that was the main bar (MaxPlacementBar), or none, it is the window that
-// was active last before it (the one the bar's commands act on). Nothing
-// when that window has gone, is hidden or minimised, or another modal
-// window is open by then. The programs' entries call it once.
+// that was the main bar (MaxPlacementBar), or none, or it has gone meanwhile,
+// it is the window that was active last before it (the one the bar's
+// commands act on). Nothing when no such window is shown, another modal
+// window is open by then, or a window opened by the dialog's answer or made
+// active meanwhile has the keyboard. The programs' entries call it once.
 void InstallKeyboardReturn();
