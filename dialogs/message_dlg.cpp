@@ -11,6 +11,7 @@
 
 #include "dialogs/glyph_button.h"
 #include "dialogs/msg_icons.h"
+#include "dialogs/text_fit.h"
 #include "dialogs/user_msg_layout.h"
 #include "dialogs/user_msg_text.h"
 #include "dialogs/window_place.h"
@@ -191,6 +192,11 @@ int TUserDlg::Execute()
     in.screenWidth = screenRect.width();
     // A new plain window: 320 x 240 outside, less the dialog frame and caption.
     in.initialClient = QSize(312, 213);
+    // As wide as the caption needs, within the work area.
+    const QMargins frame = EstimatedFrameMargins(&window);
+    const int frameWidth = frame.left() + frame.right();
+    const QRect work = screen ? screen->availableGeometry() : screenRect;
+    in.titleWidth = std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
 
     QList<TVarneGlyphButton*> buttons;
     for (int i = 0; i < captions.size(); ++i) {

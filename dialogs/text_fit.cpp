@@ -33,10 +33,6 @@
 
 namespace {
 
-// Room the window manager's frame takes from a caption: the window icon,
-// the three buttons and the margins around the title.
-constexpr int kCaptionDecoration = 96;
-
 QString withoutMnemonics(const QString& t)
 {
     QString r;
@@ -300,15 +296,6 @@ QList<HeaderCut> headerCuts(const QHeaderView* h)
     return cuts;
 }
 
-int captionNeeded(const QWidget* window)
-{
-    if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::FramelessWindowHint))
-        return -1;
-    QFont f = window->font();
-    f.setBold(true);
-    return QFontMetrics(f).horizontalAdvance(window->windowTitle()) + kCaptionDecoration;
-}
-
 int screenWidth(const QWidget* window)
 {
     const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -394,13 +381,40 @@ void growTo(QWidget* w, int Needed, QWidget* window)
 
 } // namespace
 
+int CaptionDecoration(int TitleBarHeight)
+{
+    // Icon and buttons: four squares and their gaps, about 4.5 heights;
+    // the margins at both ends and around the title, about two more.
+    return 13 * TitleBarHeight / 2;
+}
+
+int CaptionWidthNeeded(const QWidget* Window)
+{
+    if (Window->windowTitle().isEmpty() || (Window->windowFlags() & Qt::FramelessWindowHint))
+        return -1;
+    // The title as a window manager draws it: bold, its font rarely larger
+    // than the program's.
+    QFont f = Window->font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    // The title bar: the frame's top less its border (as thick as the
+    // bottom one); without a frame to go by, the title's line and a margin.
+    const QMargins frame = EstimatedFrameMargins(Window);
+    int titleBar = frame.top() - frame.bottom();
+    if (titleBar < fm.height())
+        titleBar = fm.height() + 4;
+    return fm.horizontalAdvance(Window->windowTitle()) + CaptionDecoration(titleBar);
+}
+
 QList<TCutText> FindCutTexts(QWidget* Window)
 {
     QList<TCutText> cuts;
     if (!Window)
         return cuts;
-    if (const int n = captionNeeded(Window); n > 0) {
-        const int room = Window->frameGeometry().width();
+    if (const int n = CaptionWidthNeeded(Window); n > 0) {
+        // Before the window is framed its frame is the bar's (the estimate).
+        const QMargins frame = EstimatedFrameMargins(Window);
+        const int room = Window->width() + frame.left() + frame.right();
         if (n > room && n <= screenWidth(Window))
             cuts.append({Window, Window->windowTitle(), n, room});
     }

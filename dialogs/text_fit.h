@@ -24,6 +24,16 @@ struct TCutText {
 // A label that elides (elided_label.h) cuts nothing.
 QList<TCutText> FindCutTexts(QWidget* Window);
 
+// The room a window manager's title bar takes beside the title, for a title
+// bar of TitleBarHeight pixels: the window icon and up to three buttons,
+// each about as wide as the bar is high, with the gaps and margins around
+// them and the title.
+int CaptionDecoration(int TitleBarHeight);
+// The frame width Window's caption needs whole: its title in bold and the
+// title bar's decoration (its frame, or before it is framed the bar's, gives
+// the title bar's height). -1 without a title or a frame.
+int CaptionWidthNeeded(const QWidget* Window);
+
 // Grows what FindCutTexts finds. A control placed by coordinates grows to
 // the right; what lies right of its old right edge in the same parent moves
 // along, what spans that edge widens with it, and the parent grows, up to

@@ -42,6 +42,8 @@ TUserMsgLayout LayoutUserMsg(const TUserMsgLayoutIn& in, const TUserMsgMeasure& 
         textHeight = static_cast<int>(in.lines.size()) * lineHeight;
     }
     out.label = QRect(labelLeft, kMsgLabelTop, labelWidth, textHeight);
+    // The caption shows whole; the buttons centre in the wider window.
+    width = std::max(width, in.titleWidth);
 
     if (textHeight > 0) {
         height = textHeight < out.picture.height()

@@ -31,6 +31,7 @@ struct TUserMsgLayoutIn {
     QSize picture;               // its size
     int screenWidth = 0;
     QSize initialClient;         // the new window's client size
+    int titleWidth = 0;          // client width the window's caption needs whole (0: none)
     QList<TUserMsgButtonIn> buttons;
     int buttonsMinWidth = 75;
     bool buttonsSameWidth = true;

@@ -17,7 +17,7 @@ namespace {
 // Defaults, in the order of TWrkListsText.
 const std::array<const char*, wltCount> kDefaults{
     "Umr.", "Adr.", "Satz", "Id", "Name", "Wert", "Bemerkungen",
-    "Wert bearbeiten", "Satzadressierung", "Bemerkung berbeiten", "Parameter einfügen",
+    "Wert bearbeiten", "Satzadressierung", "Bemerkung bearbeiten", "Parameter einfügen",
     "Umrichter bearbeiten", "blabla", "Speichern", "Speichern unter", "Zum Projekt hinzufügen",
     "Aus Projekt entfernen", "Ausschneiden", "Kopieren", "Einfügen", "Entfernen", "Alles markieren",
     "Spaltenbreite zurücksetzen", "Arbeitslisten", "Alle Dateien",

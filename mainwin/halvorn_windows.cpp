@@ -3,6 +3,7 @@
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/shared_objects.h"
 #include "dialogs/text_fit.h"
+#include "dialogs/window_activate.h"
 #include "mainwin/fmain.h"
 
 namespace {
@@ -33,9 +34,10 @@ TWindowTools windowTools(TFMain& Main, const TEditorWindows& Editors)
 
 }  // namespace
 
-THalvornWindows::TTextFitting::TTextFitting()
+THalvornWindows::TWindowRules::TWindowRules()
 {
     InstallTextFit();
+    InstallKeyboardReturn();
 }
 
 THalvornWindows::THalvornWindows(TFMain& Main)

@@ -38,13 +38,14 @@ public:
 
 private:
     // Window layouts are measured for narrower fonts: texts grow their
-    // controls. Installed before the first window is created.
-    struct TTextFitting {
-        TTextFitting();
+    // controls; a closing dialog hands the keyboard back to the window the
+    // user works in. Installed before the first window is created.
+    struct TWindowRules {
+        TWindowRules();
     };
 
     TFMain& main_;
-    TTextFitting textFitting_;
+    TWindowRules windowRules_;
     TEditorWindows editors_;
     TWindowTools tools_;
     TPrjExplKind prjExpl_;

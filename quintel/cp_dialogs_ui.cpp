@@ -34,6 +34,7 @@ void TCpDialogsUi::ApplyTexts(const TVortalinText& t)
                             SettingsDlg->Label5};
         for (int i = 0; i < 5; ++i)
             labels[i]->setText(t.GetText(3, i));
+        SettingsDlg->LabARProgLng->setText(t.GetText(3, 5));
         SettingsDlg->OkBtn->setText(t.GetText(0, 5));
         SettingsDlg->CancelBtn->setText(t.GetText(0, 7));
     }

@@ -2,6 +2,7 @@
 
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
+#include "dialogs/text_fit.h"
 #include "quintel/cp_settings.h"
 
 #include <QComboBox>
@@ -20,6 +21,8 @@ const QStringList& TCPsettings::TimeOutItems()
 void SizeDialogToButtons(QWidget* dialog, const QWidget* ok, const QWidget* cancel)
 {
     dialog->setFixedSize(cancel->x() + cancel->width() + ok->x(), cancel->y() + cancel->height() + 5);
+    // Wider where its texts or its caption need it.
+    FitTexts(dialog);
 }
 
 TCPsettings::TCPsettings(QWidget* parent) : QDialog(parent)
@@ -45,24 +48,30 @@ TCPsettings::TCPsettings(QWidget* parent) : QDialog(parent)
     TimeOutBox = combo("TimeOutBox", 64);
     Label4 = label("Label4", 92);
     LangBox = combo("LangBox", 92);
-    Label5 = label("Label5", 120);
-    ParaLangBox = combo("ParaLangBox", 120);
+    // Across both columns, ending under the language box: the note is
+    // wider than the box.
+    LabARProgLng = new QLabel(QStringLiteral("(wirksam nach Neustart)"), this);
+    LabARProgLng->setObjectName(QStringLiteral("LabARProgLng"));
+    LabARProgLng->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabARProgLng->setGeometry(8, 116, 262, 17);
+    Label5 = label("Label5", 140);
+    ParaLangBox = combo("ParaLangBox", 140);
     rbAnsi = new QRadioButton(QStringLiteral("DIN 66019"), this);
     rbAnsi->setObjectName(QStringLiteral("rbAnsi"));
-    rbAnsi->setGeometry(8, 150, 120, 20);
+    rbAnsi->setGeometry(8, 170, 120, 20);
     rbZelk = new QRadioButton(QStringLiteral("Zelk"), this);
     rbZelk->setObjectName(QStringLiteral("rbZelk"));
-    rbZelk->setGeometry(140, 150, 120, 20);
+    rbZelk->setGeometry(140, 170, 120, 20);
     OkBtn = new TVarneGlyphButton(this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->SetGlyphKind(glOK);
     OkBtn->setText(QStringLiteral("OK"));
-    OkBtn->setGeometry(8, 180, 120, 27);
+    OkBtn->setGeometry(8, 200, 120, 27);
     CancelBtn = new TVarneGlyphButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->SetGlyphKind(glCancel);
     CancelBtn->setText(QStringLiteral("Cancel"));
-    CancelBtn->setGeometry(150, 180, 120, 27);
+    CancelBtn->setGeometry(150, 200, 120, 27);
     connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
 

@@ -37,6 +37,8 @@ public:
     QLabel* Label3;
     QLabel* Label4;
     QLabel* Label5;
+    // Below the program language: a new one takes effect at the next start.
+    QLabel* LabARProgLng;
     QRadioButton* rbAnsi;
     QRadioButton* rbZelk;
     TVarneGlyphButton* OkBtn;
@@ -49,5 +51,6 @@ private:
     int FStoredTimeOut = 0;
 };
 
-// Both dialogs size themselves to their buttons.
+// Both dialogs size themselves to their buttons, and grow where their texts
+// need more room.
 void SizeDialogToButtons(QWidget* dialog, const QWidget* ok, const QWidget* cancel);

@@ -11,6 +11,8 @@
 # (libsimpbs.so); the fieldbus window (View, "Feldbus") is enabled and
 # reaches it through "Umrichter". Quitting Halvorn stops the simulator.
 # Without a display it runs under Xvfb with the openbox window manager.
+# QEL_DEMO_LANGUAGE chooses the programs' language at the install step (0
+# English, the default; 1 German).
 #
 #   --check   CI: no user; waits for the bar, keeps a screenshot, checks the
 #             simulator's log for configuration-number reads of both
@@ -24,12 +26,18 @@
 #             status 0. Before quitting, opens the value editor with F3 in
 #             the explorer and types a value with Enter into whatever window
 #             has the keyboard; the simulator's log must show its write.
+#             Expects the keyboard back in the download list after OK on
+#             that box, and, having opened the demo work list, in the work
+#             list after Ctrl+O and Escape there (F5 opens its remark
+#             editor). It always runs in an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=0
 [ "${1:-}" = "--check" ] && check=1
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${QEL_DEMO_IN_XVFB:-}" ]; then
+# The check runs in an X server of its own whatever DISPLAY says: its
+# screenshots are that server's frame buffer, under openbox.
+if [ -z "${QEL_DEMO_IN_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "$check" = 1 ]; }; then
   bash scripts/install-deps.sh
   . scripts/screenshot.sh
   export QEL_DEMO_IN_XVFB=1 QEL_DEMO_FBDIR=$PWD/${QEL_BUILD_DIR:-build}/xvfb-screen
@@ -70,7 +78,7 @@ echo "Simulator: two inverters of type 21 (addresses 1 and 2) on $link, 9600 bit
 
 "$build/tools/qel-install/qel-install" --prefix "$demo/prefix" --registry "$QEL_REGISTRY" \
   --lang "$build/data/lang" --configs "$build/data/configs" --help-pages "$build/data/help" \
-  --resources "$build/data/icons" --port "COM1=$link" \
+  --resources "$build/data/icons" --port "COM1=$link" --language "${QEL_DEMO_LANGUAGE:-0}" \
   --library "PAPI.DLL=$PWD/$build/sim/cards/libsimpbs.so" >/dev/null
 # The fieldbus window is a commissioning aid the install leaves off.
 sed -i 's/"EnableFbsWindow"=dword:00000000/"EnableFbsWindow"=dword:00000001/I' "$QEL_REGISTRY"
@@ -168,6 +176,47 @@ window_rect() {
     /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
 }
 
+# ---- The keyboard comes back to the window the user works in when a
+# dialog closes.
+# Waits up to 10 seconds for window $1 to have the keyboard; $2 says after what.
+expect_keyboard() {
+  local end=$((SECONDS + 10)) active
+  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] || [ $SECONDS -gt $end ]; do sleep 0.1; done
+  active=$(xdotool getactivewindow 2>/dev/null || true)
+  [ "$active" = "$1" ] ||
+    fail "after $2 \"$(xdotool getwindowname "$active" 2>/dev/null)\" has the keyboard, not \"$(xdotool getwindowname "$1")\""
+  echo "Keyboard: with \"$(xdotool getwindowname "$1")\" after $2"
+}
+# A file dialog opened with Ctrl+O in a work list and cancelled leaves the
+# work list with the keyboard, and F5 there opens the remark editor.
+check_keyboard_return() {
+  local shown list open editor
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  answer "$win" ctrl+o
+  open=$(new_window . 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the bar"
+  xdotool type --delay 20 "$demo/prefix/data/demo.wr5"
+  xdotool key Return
+  window_gone "$open" 30 || fail "the file dialog stays open after choosing demo.wr5"
+  list=$(new_window . 30 NORMAL $shown) || fail "no work list after opening demo.wr5"
+  echo "Work list: $(xdotool getwindowname "$list")"
+  expect_keyboard "$list" "choosing it in the file dialog"
+  answer "$list" ctrl+Home Down Down
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  xdotool key --clearmodifiers ctrl+o
+  open=$(new_window . 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the work list"
+  answer "$open" Escape
+  window_gone "$open" 30 || fail "the file dialog stays open after Escape"
+  expect_keyboard "$list" "Escape in the file dialog"
+  take_screenshot "$demo/keyboard.xwd" >/dev/null
+  echo "Screenshot: $demo/keyboard.xwd"
+  # F5 goes to whatever has the keyboard.
+  xdotool key F5
+  editor=$(new_window . 20 "" $shown) || fail "F5 after the file dialog opened no remark editor"
+  echo "Remark editor after F5: $(xdotool getwindowname "$editor")"
+  answer "$editor" Escape
+  window_gone "$editor" 20 || fail "the remark editor stays open after Escape"
+}
+
 # ---- A restored window stands where its record says: the project's
 # explorer record (LEFT, TOP) is its frame's corner, as it is saved.
 read -r rec_left rec_top <<<"$(awk -F= '/^\[WINDOW0\]/ {w = 1} w && /^LEFT=/ {l = $2} w && /^TOP=/ {print l, $2; exit}' \
@@ -225,6 +274,7 @@ painted=$(region_painted "$demo/finished.xwd" $rect) || fail "the message box is
 echo "Screenshot: $demo/finished.xwd, the message box painted ($painted)"
 answer "$box" Return
 window_gone "$box" 30 || fail "the message box stays open after OK"
+expect_keyboard "$list" "OK on the message box"
 
 # ---- An editor opened from the keyboard takes the keyboard.
 # In the explorer, "d" shows the group Drive; two tabs lead to its parameter
@@ -293,6 +343,8 @@ take_screenshot "$demo/maximised.xwd" >/dev/null
 echo "Screenshot: $demo/maximised.xwd"
 answer "$open" Escape
 window_gone "$open" 30 || fail "the file dialog stays open after Escape"
+
+check_keyboard_return
 
 # Quit, the File menu's last entry, is one step up from the first; the
 # uploaded list is not saved (No, the second button, in the question).

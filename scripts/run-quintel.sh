@@ -8,16 +8,20 @@
 # 9600 bit/s, answering only at that rate) and COM1 is mapped to it, so
 # Quintel finds it with the installed settings. Quitting Quintel stops the
 # simulator. Without a display it runs under Xvfb with the openbox window
-# manager.
+# manager. QEL_DEMO_LANGUAGE chooses the program's language at the install
+# step (0 English, the default; 1 German).
 #
 #   --check   CI: no user; waits until the simulator has served the Quintel
 #             table (reads of 0x0E00.. and of its targets), keeps a screenshot and ends Quintel.
+#             It always runs in an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=0
 [ "${1:-}" = "--check" ] && check=1
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${QEL_DEMO_IN_XVFB:-}" ]; then
+# The check runs in an X server of its own whatever DISPLAY says: its
+# screenshots are that server's frame buffer, under openbox.
+if [ -z "${QEL_DEMO_IN_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "$check" = 1 ]; }; then
   bash scripts/install-deps.sh
   . scripts/screenshot.sh
   export QEL_DEMO_IN_XVFB=1 QEL_DEMO_FBDIR=$PWD/${QEL_BUILD_DIR:-build}/xvfb-screen
@@ -58,7 +62,7 @@ echo "Simulator: one inverter of type 21 at address 1 on $link (COM1), 9600 bit/
 
 "$build/tools/qel-install/qel-install" --prefix "$demo/prefix" --registry "$QEL_REGISTRY" \
   --lang "$build/data/lang" --configs "$build/data/configs" --help-pages "$build/data/help" \
-  --resources "$build/data/icons" --port "COM1=$link" >/dev/null
+  --resources "$build/data/icons" --port "COM1=$link" --language "${QEL_DEMO_LANGUAGE:-0}" >/dev/null
 
 if [ "$check" = 0 ]; then
   "$build/apps/quintel/quintel"

@@ -3,6 +3,7 @@
 // timer cycle.
 #include "dialogs/print_form.h"
 #include "dialogs/text_fit.h"
+#include "dialogs/window_activate.h"
 #include "dialogs/progress_window.h"
 #include "lists/val_edit.h"
 #include "platform/settings_store.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Window layouts are measured for narrower fonts: texts grow their controls.
     InstallTextFit();
+    // A closing dialog hands the keyboard back to the window it was opened from.
+    InstallKeyboardReturn();
 
     SettingsStore store(SettingsStore::defaultPath());
     TCpDialogsUi ui;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "dialogs/glyph_button.h"
+#include "dialogs/max_placement.h"
 #include "dialogs/progress_form.h"
+#include "dialogs/text_fit.h"
 #include "dialogs/user_msg_layout.h"
 #include "modal.h"
 #include "screenshot.h"
@@ -214,6 +216,42 @@ TEST_F(MessageDlgTest, WideMessageWrapsAtTheWidthLimit)
     EXPECT_TRUE(wrapped);
     EXPECT_EQ(width, limit);
     EXPECT_GE(labelHeight, 2 * lineHeight);
+}
+
+TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
+{
+    // A framed bar: its frame is the estimate of the box's before it shows.
+    QWidget bar;
+    bar.setWindowTitle(QStringLiteral("Bar"));
+    bar.setGeometry(0, 0, 400, 60);
+    bar.show();
+    SetMaxPlacementBar(&bar);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QStringList msg{"Transfer finished."};
+    const QStringList ok{"0OK"};
+    const QString titles[] = {QStringLiteral("Download list 1"), QStringLiteral("Parameterliste 1 - Förderband Halle 2"),
+                              QString(400, u'W')};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.left(40).toStdString());
+        QString cut;
+        int width = -1, frame = 0, needed = 0, leftOfOk = 0, rightOfOk = 0;
+        onDialog([&](QDialog& d) {
+            cut = DescribeCutTexts(FindCutTexts(&d));
+            width = d.width();
+            frame = d.frameGeometry().width() - d.width();
+            needed = CaptionWidthNeeded(&d);
+            leftOfOk = button(d, 0)->x();
+            rightOfOk = width - button(d, 0)->geometry().right() - 1;
+            button(d, 0)->click();
+        });
+        EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, -1), 0);
+        ASSERT_GT(needed, 0);
+        EXPECT_EQ(width + frame, std::min(needed, work.width()));
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        // Centred as the row of buttons is (it ends with a gap of 5).
+        EXPECT_LE(std::abs(rightOfOk - leftOfOk), 6) << leftOfOk << " left of OK, " << rightOfOk << " right";
+    }
+    SetMaxPlacementBar(nullptr);
 }
 
 TEST_F(MessageDlgTest, SoundFollowsTheIcon)

@@ -68,6 +68,33 @@ TEST(UserMsgLayout, ButtonWidthsFromCaptionGlyphAndMinimum)
     EXPECT_EQ(l.buttons[1].width(), 75);
 }
 
+TEST(UserMsgLayout, TheCaptionWidensTheWindowAndTheButtonsCentreInIt)
+{
+    FixedMeasure m;
+    // "Transfer finished." 126 px: the text wants 126 + 8 + 18 = 152.
+    TUserMsgLayoutIn in = input({"Transfer finished."}, {{"OK", 18}});
+    const struct {
+        int title, width;
+    } cases[] = {{0, 152}, {100, 152}, {152, 152}, {300, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        in.titleWidth = c.title;
+        const TUserMsgLayout l = LayoutUserMsg(in, m);
+        EXPECT_EQ(l.client.width(), c.width);
+        EXPECT_EQ(l.label, QRect(8, 8, 126, 16));
+        // The row 8 + 75 + 5 + 8 wide, centred.
+        ASSERT_EQ(l.buttons.size(), 1);
+        EXPECT_EQ(l.buttons[0].left(), 8 + (c.width - 96) / 2);
+    }
+    // A wrapped text keeps its width under a wider caption.
+    in = input({QString(100, 'w')}, {{"OK", 18}});
+    in.titleWidth = 800;
+    const TUserMsgLayout l = LayoutUserMsg(in, m);
+    EXPECT_TRUE(l.wordWrap);
+    EXPECT_EQ(l.label.width(), 574);
+    EXPECT_EQ(l.client.width(), 800);
+}
+
 TEST(UserMsgLayout, WideMessageWrapsAtSixtyPercentOfScreen)
 {
     FixedMeasure m;

@@ -199,7 +199,7 @@ TEST_F(WrkListsTest, DefaultsAndLanguageTexts)
     EXPECT_EQ(mgr.DefHeader(), QStringLiteral("Neue Arbeitsliste"));
     EXPECT_EQ(mgr.Separator(), QChar(u'\0'));
     EXPECT_EQ(mgr.InsBlankMenuText(), QStringLiteral("blabla"));
-    EXPECT_EQ(mgr.EditRemMenuText(), QStringLiteral("Bemerkung berbeiten"));
+    EXPECT_EQ(mgr.EditRemMenuText(), QStringLiteral("Bemerkung bearbeiten"));
     EXPECT_TRUE(mgr.AskForOverrideMsgText().isEmpty());
     EXPECT_EQ(mgr.PrintDateText(), QStringLiteral("Druckdatum"));
 

@@ -284,7 +284,9 @@ TEST_F(DwnMain, ListMadeUntitledWhileInactiveShowsItsNewNameWhenActivated)
         ASSERT_NE(b, nullptr);
         b->click();
         if (w->Engine().TransferState != DwnTransfer::Idle && w->Engine().TransferState != DwnTransfer::CompareReq) {
-            other.activateWindow();
+            // As the user's click does: after the program has handled the
+            // answer (and handed the keyboard back to the list).
+            QMetaObject::invokeMethod(&other, [&] { other.activateWindow(); }, Qt::QueuedConnection);
             EXPECT_TRUE(qeltest::waitUntil([&] { return other.isActiveWindow(); }));
         }
     });

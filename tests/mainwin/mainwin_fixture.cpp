@@ -70,6 +70,8 @@ int RecordingUi::Message(const QStringList& Msg, const QStringList& Buttons, con
 QString RecordingUi::ChooseOpenFile(const QString&, int, const QString&)
 {
     ++openDialogs;
+    if (onOpen)
+        onOpen();
     return take(openAnswers, QString());
 }
 

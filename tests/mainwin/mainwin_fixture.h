@@ -66,8 +66,8 @@ public:
 
     QStringList errorBoxes;
     std::vector<ShownMessage> messages;
-    // Runs while a message is shown.
-    std::function<void()> onMessage;
+    // Runs while a message or the open dialog is shown.
+    std::function<void()> onMessage, onOpen;
     std::deque<int> messageAnswers;
     std::deque<QString> saveAnswers, openAnswers;
     int saveDialogs = 0, openDialogs = 0;

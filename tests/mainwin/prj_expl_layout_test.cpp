@@ -11,6 +11,7 @@
 #include "sim/sim_fault.h"
 #include "wait_until.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>

@@ -79,6 +79,8 @@ protected:
         qeltest::onModal<QDialog>([&](QDialog& d) {
             seen = true;
             walk(d, lang);
+            // The next dialog may take its place in memory.
+            walked.erase(&d);
             d.reject();
         });
         open();
@@ -120,6 +122,10 @@ TEST_F(TextFitTest, EveryWindowOfTheMainProgramFitsItsTexts)
                 a->trigger();
         main->ShowFbsComm();
         walkShown(lang);
+        // Their captions, the titles of their messages (or longer).
+        QStringList titles;
+        for (QWidget* w : walked)
+            titles << w->windowTitle();
         // The editors, the print window and the inverter choice.
         windows->Editors().ValEdit()->EditValue(0, 1, nullptr, QStringLiteral("0x0101"), 0, {});
         windows->Editors().SetEdit()->EditSet(1, QStringLiteral("0x0101"), [](int16_t) {});
@@ -141,10 +147,11 @@ TEST_F(TextFitTest, EveryWindowOfTheMainProgramFitsItsTexts)
         walkModal(lang, [&] { prjDialogs->InvEdit->Execute(); });
         walkModal(lang, [&] { prjDialogs->SelCfg->Execute(1, false); });
         walkModal(lang, [&] { prjDialogs->AddFile->Execute(QStringLiteral("list.wr5")); });
-        walkModal(lang, [&] {
-            const QStringList* msg = LangTexts->GetStrings(2, 2);
-            UserMessageDlg(msg, &ButtonList(1), QStringLiteral("Conveyor"), 3, {}, {}, {}, 0, 0);
-        });
+        for (const QString& title : titles)
+            walkModal(lang, [&] {
+                const QStringList* msg = LangTexts->GetStrings(2, 2);
+                UserMessageDlg(msg, &ButtonList(1), title, 3, {}, {}, {}, 0, 0);
+            });
 
         EXPECT_TRUE(report.isEmpty()) << report.toStdString();
         main->CloseAllWindows();

@@ -108,6 +108,30 @@ TEST_F(ProgramWindowTest, MainWindowShowsTheTableAndForwardsItsButtons)
     EXPECT_TRUE(form.close());
 }
 
+TEST_F(ProgramWindowTest, SettingsDialogSaysANewLanguageTakesEffectAtTheNextStart)
+{
+    TCPsettings dlg;
+    auto* note = dlg.findChild<QLabel*>(QStringLiteral("LabARProgLng"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("(wirksam nach Neustart)"));
+    // Between the program language and the parameter language.
+    EXPECT_GT(note->y(), dlg.LangBox->geometry().bottom());
+    EXPECT_LT(note->geometry().bottom(), dlg.ParaLangBox->y());
+    const struct {
+        const char* file;
+        const char* text;
+    } languages[] = {{"cpe.srb", "(takes effect at the next start)"}, {"cpd.srb", "(wirksam nach Neustart)"}};
+    for (const auto& l : languages) {
+        TVortalinText t;
+        t.SetVersion(5);
+        ASSERT_TRUE(t.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/") + l.file)));
+        TCpDialogsUi real;
+        real.SettingsDlg = &dlg;
+        real.ApplyTexts(t);
+        EXPECT_EQ(note->text(), QString::fromUtf8(l.text)) << l.file;
+    }
+}
+
 TEST_F(ProgramWindowTest, SettingsDialogKeepsAnUnlistedTimeOut)
 {
     TCPsettings dlg;
