@@ -80,6 +80,7 @@ std::vector<SimChunk> SimDinResponder::respond(const Frame& frame)
         add(foreign);
     if (fault.foreignId && !foreign.isEmpty())
         out = foreign;
+    out += fault.trailing;
     if (fault.splitGapMs > 0 && out.size() > 1) {
         const int half = int(out.size()) / 2;
         add(out.left(half));

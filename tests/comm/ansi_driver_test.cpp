@@ -270,6 +270,39 @@ TEST_F(AnsiDriverTest, AnswerBehindNoiseThatFillsTheRing)
     }
 }
 
+// Bytes behind the answer in the same write, alone or with noise before
+// the answer as well: the answer is found before they push it out of the
+// ring, in an asynchronous and in a synchronous exchange.
+TEST_F(AnsiDriverTest, AnswerAheadOfBytesThatFollowItInOneWrite)
+{
+    OpenDriver(400);
+    const auto noise = [](int n) { return QByteArray("xyz?#", 5).repeated(n / 5 + 1).left(n).toHex(); };
+    const struct {
+        int before, after;
+    } cases[] = {{0, 110}, {0, 500}, {130, 500}};
+    int written = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
+        QByteArray spec = "trail=" + noise(c.after);
+        if (c.before > 0)
+            spec += "+garbage=" + noise(c.before);
+        sim.faults().push(Fault(spec.constData()));
+        const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Data.Value, 0x1234);
+
+        sim.faults().push(Fault(spec.constData()));
+        EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
+        EXPECT_EQ(sim.inverter(1)->value(0x0204), written);
+
+        sim.faults().push(Fault(spec.constData()));
+        TRecTel sync;
+        EXPECT_EQ(drv->ReadPara(1, 0, Par(0x0203), sync), 0);
+        EXPECT_EQ(sync.Status, 0);
+        EXPECT_EQ(sync.Data.Value, 0x1234);
+    }
+}
+
 TEST_F(AnsiDriverTest, EveryServiceEndToEnd)
 {
     // A described inverter, so that every description service answers.

@@ -430,6 +430,41 @@ TEST_F(IpDriverTest, AnswerBehindNoiseThatFillsTheBuffer)
     }
 }
 
+// Bytes behind the answer in the same datagram or write, alone or with
+// noise before the answer as well: the answer is found before they push it
+// out of the buffer.
+TEST_F(IpDriverTest, AnswerAheadOfBytesThatFollowItInOneWrite)
+{
+    const auto noise = [](int n) { return QByteArray("xyz?#", 5).repeated(n / 5 + 1).left(n).toHex(); };
+    const struct {
+        int before, after;
+    } cases[] = {{0, 110}, {0, 500}, {130, 500}};
+    for (bool udp : {true, false}) {
+        SCOPED_TRACE(udp ? "UDP" : "TCP");
+        if (udp)
+            StartUdp(1000);
+        else
+            StartTcp(1000);
+        int written = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
+            QByteArray spec = "trail=" + noise(c.after);
+            if (c.before > 0)
+                spec += "+garbage=" + noise(c.before);
+            sim->faults().push(Fault(spec.constData()));
+            const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
+            EXPECT_EQ(r.Status, 0);
+            EXPECT_EQ(r.Data.Value, 0x1234);
+
+            sim->faults().push(Fault(spec.constData()));
+            EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
+            EXPECT_EQ(sim->inverter(1)->value(0x0204), written);
+        }
+        ASSERT_EQ(drv->Close(), 0);
+        sim.reset();
+    }
+}
+
 TEST_F(IpDriverTest, SynchronousExchanges)
 {
     StartUdp(100);
