@@ -3,8 +3,9 @@
 // into the driver's receive ring and its evaluation. Byte 0 chooses the
 // request (read of service 0, -1 or 6, or a write), whether the line echoes
 // the frame, SendSlow and whether the inverter refuses; byte 1 is the value
-// or the error number; the rest is noise, sent after the request and once
-// more right behind the answer, in the answer's burst.
+// or the error number; the rest is noise, sent after the request and, when
+// no frame starts or ends in it, once more right behind the answer, in the
+// answer's burst.
 //
 // The driver's promise: the request ends, with an answer or an error code,
 // at its time-out at the latest; and when the noise did not end it, the
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A noise with no STX opens no data frame the answer could be
         // taken for the end of.
         const qelsim::SimReply reply = qelfuzz::dinReply(req);
-        l.Line.Send(qelfuzz::dinFrame(req, id, reply) + noise);
+        l.Line.Send(qelfuzz::dinFrame(req, id, reply) + (qelfuzz::holdsNoFrame(noise) ? noise : QByteArray()));
         if (req.Numbered() && !noise.contains('\x02')) {
             const TRecTel& r = qelfuzz::onlyAnswer(l.Answers, qelfuzz::kBehindNoise);
             qelfuzz::expectAnswerRead(r, req, id, reply.data, reply.data.u16(2), qelfuzz::kBehindNoise);

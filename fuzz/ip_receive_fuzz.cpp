@@ -112,14 +112,6 @@ struct TIpLine {
     quint16 PeerPort = 0;
 };
 
-bool holdsNoFrame(const QByteArray& noise)
-{
-    for (char c : {'\x02', '\x04', '\x06', '\x15'})
-        if (noise.contains(c))
-            return false;
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -143,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qelsim::SimReply reply = qelfuzz::dinReply(req);
     l.SendAnswer(noise + qelfuzz::dinFrame(req, id, reply) + noise);
 
-    if (req.Numbered() && holdsNoFrame(noise)) {
+    if (req.Numbered() && qelfuzz::holdsNoFrame(noise)) {
         if (!pump([&] { return !l.Answers.empty(); }))
             broken(qelfuzz::kBehindNoise.NotRead);
         qelfuzz::expectAnswerRead(l.Answers.front(), req, id, reply.data, reply.data.u16(2), qelfuzz::kBehindNoise);
