@@ -240,6 +240,7 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
         FSendPos = FSendSlow ? 0 : n - 1;
         ++FSendGen;
         FEchoPending = true;
+        FExpected = ScanParamsLocked();
         FSent.store(false);
     }
     if (FUseRts)
@@ -258,6 +259,15 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
 }
 
 // --------------------------------------------------------- line-event thread
+
+DinAnswerScan::TParams TAnsi::ScanParamsLocked()
+{
+    DinAnswerScan::TParams p = FDin.ScanParams(true, true);
+    p.Echo = FSendLen > 0 ? FSendBuf : nullptr;
+    p.EchoLen = FSendLen;
+    p.EchoPending = &FEchoPending;
+    return p;
+}
 
 void TAnsi::ClearRingLocked()
 {
@@ -279,7 +289,7 @@ bool TAnsi::DrainPortLocked()
                 wake = true;
             FEtxFlag = b == ETX;
         }
-        DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n);
+        DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n, &FExpected);
         // A short read has taken everything there was; what comes later
         // is a new line event (asking again would only cost a system call).
     } while (n == sizeof buf);
@@ -406,7 +416,7 @@ int TAnsi::Evaluate()
         uint16_t n = 0;
         if (FPort->Read(buf, sizeof buf, n) == 0 && n > 0) {
             FEtxFlag = buf[n - 1] == ETX;
-            DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n);
+            DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n, &FExpected);
         }
         lineError = FPort->GetError();
         if (lineError != 0)
@@ -423,11 +433,7 @@ int TAnsi::Evaluate()
     int errorNumber = 0;
     {
         std::lock_guard lk(FLock);
-        DinAnswerScan::TParams p = FDin.ScanParams(true, true);
-        p.Echo = FSendLen > 0 ? FSendBuf : nullptr;
-        p.EchoLen = FSendLen;
-        p.EchoPending = &FEchoPending;
-        outcome = DinAnswerScan::Scan(FRing, FRingPos, p, FDin.Rec().Data, errorNumber);
+        outcome = DinAnswerScan::Scan(FRing, FRingPos, ScanParamsLocked(), FDin.Rec().Data, errorNumber);
     }
     if (outcome != DinAnswerScan::TOutcome::None)
         return FinishWith(TDinRequest::StatusOf(outcome, errorNumber), outcome == DinAnswerScan::TOutcome::Success);

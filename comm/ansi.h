@@ -69,6 +69,9 @@ private:
     // ring; true when one of the bytes ends a frame.
     bool DrainPortLocked();
     void ClearRingLocked();
+    // FLock held: what answers the request whose frame is in FSendBuf,
+    // past its echo (a two-wire line).
+    DinAnswerScan::TParams ScanParamsLocked();
     int DialModem();
 
     std::unique_ptr<TSerialCom> FPort;
@@ -85,9 +88,11 @@ private:
 
     // Shared with the line-event thread.
     std::mutex FLock;
-    // The newest bytes received for the current request (an overflow
-    // drops the oldest, DinAnswerScan::Append).
+    // The bytes received for the current request: an overflow drops the
+    // oldest unless the answer is among them (DinAnswerScan::Append), as
+    // FExpected, set when the frame goes out, says.
     uint8_t FRing[RingSize] = {};
+    DinAnswerScan::TParams FExpected;
     int FRingPos = 0;
     bool FEtxFlag = false;
     uint8_t FSendBuf[DinCodec::MinTelBuffer] = {};

@@ -17,8 +17,9 @@ bool okStatus(NCTYPE_STATUS s) { return s >= 0; }
 
 } // namespace
 
-TCan::TCan(QObject* Owner)
+TCan::TCan(QObject* Owner, TThreadWake::TMakeFd MakeWakeFd)
     : tCustomQelProt(Owner)
+    , FWake([this] { FramesNotified(); }, nullptr, MakeWakeFd)
 {
     FTimeOut = 200;
     connect(&FTimer, &qel::TTimer::timeout, this, &TCan::OnTimer);
@@ -95,6 +96,13 @@ int TCan::Open()
 {
     if (FOpen)
         return QelResult::AlreadyOpen;
+    // Without the wake-up no answer the card reports would ever be taken:
+    // every request would end by time-out.
+    if (!FWake.IsValid()) {
+        qWarning("CAN driver: not opened, no wake-up for the card's notifications could be made (%s)",
+                 std::strerror(FWake.Error()));
+        return QelResult::ResourceMissing;
+    }
     if (!BindLibrary())
         return QelResult::OpenFailed;
     const QByteArray name = FCardId.toLatin1();

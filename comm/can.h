@@ -49,7 +49,8 @@ public:
     // Period at which a synchronous exchange polls its receive object.
     static constexpr int SyncPollMs = 5;
 
-    explicit TCan(QObject* Owner = nullptr);
+    // MakeWakeFd: how the wake-up's descriptor is made (TThreadWake; tests).
+    explicit TCan(QObject* Owner = nullptr, TThreadWake::TMakeFd MakeWakeFd = nullptr);
     ~TCan() override;
 
     QString GetVersion() const override;
@@ -123,7 +124,7 @@ private:
     // under a lock of our own; FWake only wakes it.
     std::mutex FNotifyMutex;
     std::vector<NCTYPE_OBJH> FNotified;
-    TThreadWake FWake{[this] { FramesNotified(); }};
+    TThreadWake FWake;
 
     TCardLibrary FLib;
     ncConfig_t FConfig = nullptr;

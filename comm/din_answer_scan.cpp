@@ -2,8 +2,8 @@
 
 #include "comm/din_codec.h"
 
-#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace DinAnswerScan {
 
@@ -50,22 +50,38 @@ TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int
     return TOutcome::None;
 }
 
-void Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len)
+bool HoldsOutcome(const uint8_t* Buffer, int Count, const TParams& P)
 {
+    std::vector<uint8_t> copy(Buffer, Buffer + Count);
+    bool echoPending = P.EchoPending && *P.EchoPending;
+    TParams p = P;
+    p.EchoPending = &echoPending;
+    TTelData data;
+    int errorNumber = 0;
+    return Scan(copy.data(), Count, p, data, errorNumber) != TOutcome::None;
+}
+
+int Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len, const TParams* Expected)
+{
+    using namespace DinCodec;
     if (Len <= 0 || Size <= 0)
-        return;
-    if (Len >= Size) {
-        std::memcpy(Buffer, Bytes + (Len - Size), static_cast<size_t>(Size));
-        Count = Size;
-        return;
+        return 0;
+    // A frame may have ended since the buffer was last looked at: what it
+    // held on entry has not been looked at here.
+    bool unseen = Count > 0;
+    for (int i = 0; i < Len; ++i) {
+        if (Count >= Size) {
+            if (unseen && Expected && HoldsOutcome(Buffer, Count, *Expected))
+                return i; // the rest came after the answer
+            unseen = false;
+            std::memmove(Buffer, Buffer + 1, static_cast<size_t>(Size - 1));
+            Count = Size - 1;
+        }
+        const uint8_t b = Bytes[i];
+        unseen = unseen || b == ACK || b == EOT || b == NAK || (Count > 0 && Buffer[Count - 1] == ETX);
+        Buffer[Count++] = b;
     }
-    const int drop = std::max(0, Count + Len - Size);
-    if (drop > 0) {
-        std::memmove(Buffer, Buffer + drop, static_cast<size_t>(Count - drop));
-        Count -= drop;
-    }
-    std::memcpy(Buffer + Count, Bytes, static_cast<size_t>(Len));
-    Count += Len;
+    return Len;
 }
 
 } // namespace DinAnswerScan

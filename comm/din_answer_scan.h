@@ -38,12 +38,19 @@ enum class TOutcome {
 // Works on the first Count bytes of Buffer and removes what it consumed.
 TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int& ErrorNumber);
 
+// True when Scan would come to an outcome on these bytes; nothing changes
+// (the echo still to be taken out stays so).
+bool HoldsOutcome(const uint8_t* Buffer, int Count, const TParams& P);
+
 // Appends Len received bytes to a receive buffer of Size bytes that holds
-// Count. A buffer that overflows keeps the newest bytes: noise that holds
+// Count. A buffer that overflows drops its oldest bytes: noise that holds
 // no frame end is never scanned away, and once it has filled the buffer,
 // the answer behind it must still arrive whole (a buffer that wrapped or
-// stopped taking bytes would cut or drop it, and the request would wait
-// for its time-out).
-void Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len);
+// stopped taking bytes would cut or drop it). Before a byte is dropped,
+// the buffer is looked at with Expected (the outstanding request; none:
+// nobody waits) whenever a frame may have ended in it since: when it
+// holds the answer, the bytes behind are not taken, so that noise after
+// an answer does not push it out either. Returns the bytes taken.
+int Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len, const TParams* Expected);
 
 } // namespace DinAnswerScan

@@ -33,6 +33,7 @@ int TDinRequest::Prepare(bool IsRead, int Addr, int Service, const TTelData& Dat
     FRec.IsRead = IsRead ? 1 : 0;
     FRec.IsReq = 0;
     FRec.Status = QelResult::Pending;
+    FPendingService = Service;
     if (IsRead)
         FExpectedParAdr = Data.ParAdr;
 
@@ -44,7 +45,6 @@ int TDinRequest::Prepare(bool IsRead, int Addr, int Service, const TTelData& Dat
 
 void TDinRequest::Sent()
 {
-    FPendingService = FRec.Service;
     FPending = true;
 }
 

@@ -415,8 +415,9 @@ void TIp::Receive(const char* Bytes, qint64 Len)
 {
     if (FClosed)
         return;
-    DinAnswerScan::Append(FRecvBuf, FRecvCount, RecvBufSize,
-                          reinterpret_cast<const uint8_t*>(Bytes), int(std::min<qint64>(Len, INT_MAX)));
+    const DinAnswerScan::TParams expected = FDin.ScanParams(false, false);
+    DinAnswerScan::Append(FRecvBuf, FRecvCount, RecvBufSize, reinterpret_cast<const uint8_t*>(Bytes),
+                          int(std::min<qint64>(Len, INT_MAX)), FDin.Pending() ? &expected : nullptr);
     bool frameEnd = false;
     for (int i = 0; i < FRecvCount && !frameEnd; ++i) {
         const uint8_t b = FRecvBuf[i];

@@ -7,15 +7,18 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
-TThreadWake::TThreadWake(std::function<void()> onWake, QObject* Parent)
+TThreadWake::TThreadWake(std::function<void()> onWake, QObject* Parent, TMakeFd MakeFd)
     : QObject(Parent)
     , FOnWake(std::move(onWake))
 {
-    FFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (FFd < 0)
+    FFd = MakeFd ? MakeFd() : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (FFd < 0) {
+        FError = errno;
         return;
+    }
     FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TThreadWake::Activated);
 }

@@ -24,15 +24,21 @@ class TThreadWake : public QObject {
     Q_OBJECT
 
 public:
+    // Makes the descriptor: an eventfd, or for tests what MakeFd gives (a
+    // descriptor, or -1 with errno set).
+    using TMakeFd = int (*)();
+
     // `onWake` runs in the GUI thread (the thread that creates the object)
     // once for one or more Signal calls.
-    explicit TThreadWake(std::function<void()> onWake, QObject* Parent = nullptr);
+    explicit TThreadWake(std::function<void()> onWake, QObject* Parent = nullptr, TMakeFd MakeFd = nullptr);
     ~TThreadWake() override;
     TThreadWake(const TThreadWake&) = delete;
     TThreadWake& operator=(const TThreadWake&) = delete;
 
     // False when the descriptor could not be made; Signal then does nothing.
     bool IsValid() const { return FFd >= 0; }
+    // Why it could not be made (an errno value); 0 when it was.
+    int Error() const { return FError; }
 
     // Any thread.
     void Signal();
@@ -46,6 +52,7 @@ private:
 
     std::function<void()> FOnWake;
     int FFd = -1;
+    int FError = 0;
     QSocketNotifier* FNotifier = nullptr;
     std::mutex FLock;
     bool FSignalled = false; // under FLock

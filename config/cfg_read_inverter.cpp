@@ -437,12 +437,11 @@ int CfgUploader::readQuintel()
         const auto sel = uint16_t(-uint16_t(c.QuintelBase));
         if ((st = request(QelService::Inv2, sel, 1, rsp)) != 0)
             return st;
-        // The configuration file keeps the count in 16 bits: a limit that
-        // gives a count it cannot hold (or one below 0) is no usable answer.
+        // The configuration file keeps the count in 16 bits: a count it
+        // cannot hold (65535 + 1 is 0 there) means no Quintel mode; the
+        // rest of the configuration stays usable.
         const int64_t count = int64_t(rsp.Data.GetI32(8)) + 1;
-        if (count < 0 || count > UINT16_MAX)
-            return QelResult::Malformed;
-        c.QuintelCount = int32_t(count);
+        c.QuintelCount = count >= 0 && count <= UINT16_MAX ? int32_t(count) : 0;
     }
     return 0;
 }

@@ -13,7 +13,8 @@
 //
 // Promises: the call ends; on failure or cancel nothing is left in the
 // list and LastError says why; on success the index names a configuration
-// of the number read; the selector's retry count is what it was.
+// of the number read, with a Quintel count the configuration file can hold
+// (0..65535); the selector's retry count is what it was.
 
 #include "comm/custom_qel_prot.h"
 #include "comm/prot_sel.h"
@@ -173,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 broken("the groups are not sorted by index");
         if (cfg->GroupName.size() > 47 || cfg->TypeName.size() > 47)
             broken("a name is longer than a configuration holds");
+        if (cfg->QuintelCount < 0 || cfg->QuintelCount > 65535)
+            broken("a Quintel count the configuration file cannot hold");
     }
     return 0;
 }

@@ -3,13 +3,16 @@
 // into the driver's receive ring and its evaluation. Byte 0 chooses the
 // request (read of service 0, -1 or 6, or a write), whether the line echoes
 // the frame, SendSlow and whether the inverter refuses; byte 1 is the value
-// or the error number; the rest is noise, sent after the request.
+// or the error number; the rest is noise, sent after the request and, when
+// no frame starts or ends in it, once more right behind the answer, in the
+// answer's burst.
 //
 // The driver's promise: the request ends, with an answer or an error code,
 // at its time-out at the latest; and when the noise did not end it, the
-// good answer that follows is read, as long as the noise opens no data
-// frame (holds no STX) that the answer could be taken for the end of, and
-// the answer is a data frame or carries a request number.
+// good answer that follows is read, however much follows it, as long as
+// the noise opens no data frame (holds no STX) that the answer could be
+// taken for the end of, and the answer is a data frame or carries a
+// request number.
 
 #include "comm/ansi.h"
 #include "fuzz_line.h"
@@ -58,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A noise with no STX opens no data frame the answer could be
         // taken for the end of.
         const qelsim::SimReply reply = qelfuzz::dinReply(req);
-        l.Line.Send(qelfuzz::dinFrame(req, id, reply));
+        l.Line.Send(qelfuzz::dinFrame(req, id, reply) + (qelfuzz::holdsNoFrame(noise) ? noise : QByteArray()));
         if (req.Numbered() && !noise.contains('\x02')) {
             const TRecTel& r = qelfuzz::onlyAnswer(l.Answers, qelfuzz::kBehindNoise);
             qelfuzz::expectAnswerRead(r, req, id, reply.data, reply.data.u16(2), qelfuzz::kBehindNoise);

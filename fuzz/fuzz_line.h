@@ -206,6 +206,17 @@ inline QByteArray dinFrame(const TLineRequest& req, int id, const qelsim::SimRep
     return qelsim::din::answer(req.Service, req.IsWrite, digit, reply);
 }
 
+// Noise in which no DIN 66019 II frame starts or ends (no STX, ACK, NAK or
+// EOT): behind an answer, nothing in it can be taken for an answer first
+// (the acknowledge check looks past a refusal for an acknowledge).
+inline bool holdsNoFrame(const QByteArray& noise)
+{
+    for (char c : {'\x02', '\x04', '\x06', '\x15'})
+        if (noise.contains(c))
+            return false;
+    return true;
+}
+
 // What a target says when the inverter's answer that came with the noise
 // was not read, was read wrong, or its value was.
 struct TAnswerMessages {

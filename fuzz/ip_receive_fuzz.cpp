@@ -1,13 +1,14 @@
-// The IP driver's receive path over loopback sockets: noise and the
-// inverter's answer in one datagram (UDP) or one write on the connection
-// (TCP) go through the socket notifications into the receive buffer and
-// its evaluation. Byte 0 chooses UDP or TCP, the request (read of service
-// 0, -1 or 6, or a write) and a refusal; byte 1 is the value or the error
-// number; the rest is the noise in front of the answer.
+// The IP driver's receive path over loopback sockets: noise, the
+// inverter's answer and the noise once more in one datagram (UDP) or one
+// write on the connection (TCP) go through the socket notifications into
+// the receive buffer and its evaluation. Byte 0 chooses UDP or TCP, the
+// request (read of service 0, -1 or 6, or a write) and a refusal; byte 1
+// is the value or the error number; the rest is the noise in front of the
+// answer and behind it.
 //
 // The driver's promise: the request ends, with an answer or an error code,
 // at its time-out at the latest (the program runs on a virtual clock, so
-// that takes no real time); and behind noise that holds no frame (no STX,
+// that takes no real time); and between noise that holds no frame (no STX,
 // ACK, NAK or EOT) the answer is read, however long the noise, when it is
 // a data frame or carries a request number.
 
@@ -111,14 +112,6 @@ struct TIpLine {
     quint16 PeerPort = 0;
 };
 
-bool holdsNoFrame(const QByteArray& noise)
-{
-    for (char c : {'\x02', '\x04', '\x06', '\x15'})
-        if (noise.contains(c))
-            return false;
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -140,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     l.TakeRequest();
 
     const qelsim::SimReply reply = qelfuzz::dinReply(req);
-    l.SendAnswer(noise + qelfuzz::dinFrame(req, id, reply));
+    l.SendAnswer(noise + qelfuzz::dinFrame(req, id, reply) + noise);
 
-    if (req.Numbered() && holdsNoFrame(noise)) {
+    if (req.Numbered() && qelfuzz::holdsNoFrame(noise)) {
         if (!pump([&] { return !l.Answers.empty(); }))
             broken(qelfuzz::kBehindNoise.NotRead);
         qelfuzz::expectAnswerRead(l.Answers.front(), req, id, reply.data, reply.data.u16(2), qelfuzz::kBehindNoise);

@@ -228,7 +228,7 @@ private:
     // Loads a project file; one that does not load is named with the reason
     // in a box with the given title (the caller then builds a new project).
     // False when it did not load.
-    bool loadProject(const QString& file, const QString& title = QString());
+    bool loadProject(const QString& file, const QString& title);
     bool askSaveModified();
     bool startupFailed(const QString& text);
     int currentInv() const;

@@ -53,7 +53,9 @@ void TFMain::OpenFile()
         CloseAllWindows();
         scheduler_->SetActive(false);
         scheduler_->Detach();
-        if (!loadProject(file) && newPrjFromSettings() != 0) {
+        // The box that says why the file did not load is headed by the
+        // command, as is the one for a list that does not open.
+        if (!loadProject(file, langTexts_->GetText(5, 10)) && newPrjFromSettings() != 0) {
             const QStringList* msg = langTexts_->GetStrings(0, 42);
             ui_->Message(msg ? *msg : QStringList{}, ButtonList(1), QString(), icInformation, {}, {}, {}, 0, -1);
             close();

@@ -127,8 +127,10 @@ struct Record {
 constexpr Record kDamagedEntry{-1, 0, kKindEntry, 0};
 
 // "cp5": A, value, kind, D; a missing comma leaves the fields from there
-// at their defaults and makes the rest D. Nothing when the kind does not
-// read, or when another field of a line that is no entry does not read.
+// at their defaults and makes the rest D. An entry line whose kind field
+// is there and reads keeps its place when another field does not read;
+// any other line that does not read is skipped: a line without its kind
+// field (plain text, say) is no entry of the table.
 std::optional<Record> parseCp5(QByteArray line)
 {
     const qsizetype semi = line.indexOf(';');
@@ -136,6 +138,7 @@ std::optional<Record> parseCp5(QByteArray line)
         line.truncate(semi);
     QByteArray fa = "0", fv = "0", fk = "0";
     QByteArray rest = line;
+    bool kindThere = false;
     qsizetype c = rest.indexOf(',');
     if (c >= 0) {
         fa = rest.left(c);
@@ -148,6 +151,7 @@ std::optional<Record> parseCp5(QByteArray line)
             if (c >= 0) {
                 fk = rest.left(c);
                 rest = rest.mid(c + 1);
+                kindThere = true;
             }
         }
     }
@@ -155,7 +159,7 @@ std::optional<Record> parseCp5(QByteArray line)
     if (!k)
         return std::nullopt;
     if (!a || !v || !d) {
-        if (*k != kKindEntry)
+        if (!kindThere || *k != kKindEntry)
             return std::nullopt;
         return kDamagedEntry;
     }

@@ -73,7 +73,7 @@ const char* const kDescription =
     "Prints the pseudo-terminal path (or the port) on one line and serves until killed.\n\n"
     "Fault SPEC: ITEM[+ITEM...][@PARADR][*COUNT], COUNT a number or \"always\"; items:\n"
     "  ok, silence, delay=MS, split[=MS], echo, badcheck, stale, foreignid,\n"
-    "  foreignaddr, refuse=N, busy (refuse=6), garbage[=HEX].\n"
+    "  foreignaddr, refuse=N, busy (refuse=6), garbage[=HEX], trail=HEX.\n"
     "Each --fault applies to the next requests in the order given,\n"
     "e.g. --fault busy*3 --fault ok --fault silence; with @PARADR (0x hexadecimal\n"
     "or decimal) only to requests for that parameter, e.g. --fault silence@0x0102*5.";

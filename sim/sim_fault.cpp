@@ -74,6 +74,10 @@ bool SimFault::parse(const QString& spec, SimFault& out, QString* error)
             f.garbage = arg.isEmpty() ? QByteArray("\x7f?#\xff", 4) : QByteArray::fromHex(arg.toLatin1());
             if (f.garbage.isEmpty())
                 ok = false;
+        } else if (name == QLatin1String("trail")) {
+            f.trailing = QByteArray::fromHex(arg.toLatin1());
+            if (f.trailing.isEmpty())
+                ok = false;
         } else {
             return fail(QStringLiteral("unknown item \"%1\"").arg(name));
         }
@@ -90,6 +94,7 @@ void SimFaultQueue::push(const SimFault& fault)
     queue_.push_back(fault);
     // The caller's thread keeps its copy: share no byte buffer with it.
     queue_.back().garbage.detach();
+    queue_.back().trailing.detach();
 }
 
 void SimFaultQueue::clear()
@@ -119,6 +124,7 @@ bool SimFaultQueue::tryTake(int parAdr, SimFault& out)
             continue;
         out = *it;
         out.garbage.detach();   // leaves the lock unshared with the queued fault
+        out.trailing.detach();
         if (it->count > 0 && --it->count == 0)
             queue_.erase(it);
         return true;

@@ -37,6 +37,7 @@ void SimFaultShaper::answer(QByteArray bytes, const QByteArray& foreign, bool ch
         add(foreign);
     if (fault_.foreignId && !foreign.isEmpty())
         bytes = foreign;
+    bytes += fault_.trailing;
     if (fault_.splitGapMs > 0 && bytes.size() > 1) {
         const int half = int(bytes.size()) / 2;
         add(bytes.left(half));

@@ -250,23 +250,33 @@ TEST_F(AnsiDriverTest, LineFaults)
 
 // Noise that holds no frame end wakes nobody and is never scanned away:
 // once it has filled the receive ring, the answer behind it must still be
-// read whole, whichever ring position it starts at.
-TEST_F(AnsiDriverTest, AnswerBehindNoiseThatFillsTheRing)
+// read whole, whichever ring position it starts at. Bytes behind the
+// answer in its write, alone or with noise ahead as well, must not push
+// it out of the ring either; asynchronous and synchronous exchanges.
+TEST_F(AnsiDriverTest, AnswerAmidNoiseThatFillsTheRing)
 {
     OpenDriver(400);
+    const struct {
+        int before, after;
+    } cases[] = {{100, 0}, {110, 0}, {115, 0}, {119, 0}, {125, 0}, {250, 0}, {600, 0},
+                 {0, 110}, {0, 500}, {130, 500}};
     int written = 0;
-    for (int noise : {100, 110, 115, 119, 125, 250, 600}) {
-        SCOPED_TRACE(noise);
-        const QByteArray garbage = QByteArray("xyz?#", 5).repeated(noise / 5 + 1).left(noise);
-        const QByteArray spec = "garbage=" + garbage.toHex();
-        sim.faults().push(Fault(spec.constData()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
         const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Data.Value, 0x1234);
 
-        sim.faults().push(Fault(spec.constData()));
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
         EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
         EXPECT_EQ(sim.inverter(1)->value(0x0204), written);
+
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
+        TRecTel sync;
+        EXPECT_EQ(drv->ReadPara(1, 0, Par(0x0203), sync), 0);
+        EXPECT_EQ(sync.Status, 0);
+        EXPECT_EQ(sync.Data.Value, 0x1234);
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using cardtest::Fieldbus;
@@ -72,6 +75,36 @@ protected:
     std::unique_ptr<cardtest::CardVirtualTime<SimCanCard>> time;
     std::unique_ptr<TProtSel> sel;
 };
+
+// Without a wake-up for the card's notifications (no descriptor left) the
+// driver does not open, and says why: no answer could ever be taken. With
+// one, the same card opens.
+TEST_F(CanDriver, OpenFailsWhenTheWakeUpCannotBeMade)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type == QtWarningMsg)
+            warnings << m;
+    });
+    TCan can(nullptr, [] {
+        errno = EMFILE;
+        return -1;
+    });
+    const int opened = can.Open();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(opened, QelResult::ResourceMissing);
+    EXPECT_FALSE(can.IsOpen());
+    EXPECT_FALSE(card->interfaceOpen());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("CAN driver"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QString::fromLocal8Bit(std::strerror(EMFILE)))) << warnings[0].toStdString();
+
+    TCan withWake;
+    EXPECT_EQ(withWake.Open(), 0);
+    EXPECT_TRUE(card->interfaceOpen());
+    EXPECT_EQ(withWake.Close(), 0);
+}
 
 TEST_F(CanDriver, PlainReadIsAnSdoUploadThroughTheScheduler)
 {

@@ -29,6 +29,17 @@ inline qelsim::SimFault Fault(const char* spec)
     return f;
 }
 
+// Noise of `before` bytes ahead of a DIN 66019 II answer and of `after`
+// bytes behind it, in the answer's write; no frame starts or ends in it.
+inline qelsim::SimFault NoiseAround(int before, int after)
+{
+    const auto noise = [](int n) { return QByteArray("xyz?#", 5).repeated(n / 5 + 1).left(n); };
+    qelsim::SimFault f;
+    f.garbage = noise(before);
+    f.trailing = noise(after);
+    return f;
+}
+
 // A parameter request: address, set byte (byte 2) and value.
 inline TTelData Par(uint16_t parAdr, uint8_t setByte = 0, int32_t value = 0)
 {

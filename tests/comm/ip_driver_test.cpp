@@ -407,23 +407,31 @@ TEST_F(IpDriverTest, UdpAnswerFaults)
 }
 
 // Noise that holds no frame end fills the receive buffer; the answer
-// behind it must still be read, over UDP (noise and answer in one
-// datagram) and over TCP.
-TEST_F(IpDriverTest, AnswerBehindNoiseThatFillsTheBuffer)
+// behind it must still be read, over UDP and over TCP. Bytes behind the
+// answer in its datagram or write, alone or with noise ahead as well, must
+// not push it out of the buffer either.
+TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
 {
+    const struct {
+        int before, after;
+    } cases[] = {{110, 0}, {130, 0}, {400, 0}, {0, 110}, {0, 500}, {130, 500}};
     for (bool udp : {true, false}) {
         SCOPED_TRACE(udp ? "UDP" : "TCP");
         if (udp)
             StartUdp(1000);
         else
             StartTcp(1000);
-        for (int noise : {110, 130, 400}) {
-            SCOPED_TRACE(noise);
-            const QByteArray garbage = QByteArray("xyz?#", 5).repeated(noise / 5 + 1).left(noise);
-            sim->faults().push(Fault(("garbage=" + garbage.toHex()).constData()));
+        int written = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
+            sim->faults().push(drvtest::NoiseAround(c.before, c.after));
             const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
             EXPECT_EQ(r.Status, 0);
             EXPECT_EQ(r.Data.Value, 0x1234);
+
+            sim->faults().push(drvtest::NoiseAround(c.before, c.after));
+            EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
+            EXPECT_EQ(sim->inverter(1)->value(0x0204), written);
         }
         ASSERT_EQ(drv->Close(), 0);
         sim.reset();

@@ -22,6 +22,9 @@
 #include "lists/wrk_list_tools.h"
 #include "lists/wrk_lists.h"
 #include "mainwin/file_kind.h"
+#include "mainwin/prj_load_message.h"
+#include "platform/codepage.h"
+#include "srb_builder.h"
 #include "wait_until.h"
 
 #include <QClipboard>
@@ -61,6 +64,24 @@ TEST(FileKind, TheLowerCasedExtensionOfTheNameAlone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileKindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
+}
+
+// Without the language file's texts the message has the program's own
+// English words: the English file's, for every reason.
+TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheEnglishFile)
+{
+    TVortalinText english;
+    english.SetVersion(5);
+    ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngproge.srb"))));
+    const TVortalinText none;
+    using E = TPrjLoadError;
+    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue}) {
+        E error;
+        error.Kind = kind;
+        const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
+        EXPECT_EQ(own.Lines, PrjLoadMessage(english, QStringLiteral("a.pr5"), error).Lines) << int(kind);
+        EXPECT_FALSE(own.Lines.isEmpty());
+    }
 }
 
 // Opens addresses only when told to.
@@ -206,6 +227,58 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
         } else {
             EXPECT_TRUE(QFileInfo(file).isDir());
         }
+    }
+}
+
+TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
+{
+    // An older translation: section 0 ends before the texts that say why
+    // a project did not load.
+    const QString lng = appPath() + QStringLiteral("lngproge.srb");
+    TVortalinText full;
+    full.SetVersion(5);
+    ASSERT_TRUE(full.LoadFromFile(lng));
+    qeltest::SrbBuilder older;
+    for (int s = 0; full.HasSection(s); ++s) {
+        auto& section = older.sections[s];
+        for (int i = 0; i < (s == 0 ? 49 : full.SectionSize(s)); ++i) {
+            qeltest::SrbBuilder::Entry e;
+            for (const QString& line : *full.GetStrings(s, i))
+                e.push_back(toCodePage(line, CodePage::Cp1252));
+            section.push_back(e);
+        }
+    }
+    QFile f(lng);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(older.build());
+    f.close();
+
+    start(demoProject());
+    ASSERT_TRUE(main->Shown);
+    ASSERT_EQ(LangTexts->GetStrings(0, 49), nullptr);
+    ASSERT_EQ(LangTexts->GetText(5, 10), QStringLiteral("Open"));
+    QFile demo(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.pr5")));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QByteArray bigInterval = demo.readAll();
+    bigInterval.replace("WATCHINTERVAL=5", "WATCHINTERVAL=99999999999");
+    const struct {
+        const char* file;
+        QByteArray body;
+        QStringList lines;
+    } cases[] = {
+        {"Empty.pr5", "", {QStringLiteral("File @P1 is not a project file.")}},
+        {"Interval.pr5", bigInterval,
+         {QStringLiteral("Project file @P1:"), QStringLiteral("line @P2 holds no valid value:"), QStringLiteral("@P3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ui->messages.clear();
+        ui->openAnswers = {writeFile(QString::fromLatin1(c.file), c.body)};
+        main->MenuOpen1->trigger();
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].Msg, c.lines);
+        // Headed by the command, as the box of a list that does not open.
+        EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Open"));
     }
 }
 

@@ -126,6 +126,7 @@ TEST_F(DinPty, FaultsShapeTheAnswer)
         {"stale", older + right},
         {"foreignid", older},
         {"garbage=7f3f", QByteArray("\x7f?") + right},
+        {"trail=7f3f", right + QByteArray("\x7f?")},
         {"foreignaddr", valueAnswer(3, 222)},
         {"split=5+delay=10", right},
     };
