@@ -440,7 +440,9 @@ TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
 
 TEST_F(IpDriverTest, SynchronousExchanges)
 {
-    StartUdp(100);
+    // A loaded machine can take longer than a short time-out to answer on
+    // loopback: the short one only where every try is meant to time out.
+    StartUdp(1000);
     TRecTel rsp;
     EXPECT_EQ(drv->WritePara(1, 0, Par(0x0203, 1, 77), rsp), 0);
     EXPECT_EQ(rsp.Status, 0);
@@ -450,12 +452,14 @@ TEST_F(IpDriverTest, SynchronousExchanges)
 
     // Every try times out: RetryCnt requests, Status -10.
     drv->SetRetryCnt(3);
+    drv->SetTimeOut(100);
     sim->clearLog();
     sim->faults().push(Fault("silence*always"));
     EXPECT_EQ(drv->ReadPara(1, 0, Par(0x0203, 1), rsp), 0);
     EXPECT_EQ(rsp.Status, QelResult::NoAnswer);
     EXPECT_EQ(sim->requestCount(), 3);
     sim->faults().clear();
+    drv->SetTimeOut(1000);
 
     // Error 6 is repeated until another answer comes.
     sim->clearLog();
