@@ -525,94 +525,110 @@ bool compareInRounds(double secondsPerSeries, int rounds)
     return ok;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const double secondsPerSeries = secondsOption(argc, argv, 3.0, 0.2);
-    std::string only;
+struct Options {
+    double secondsPerSeries = 3.0;
     int rounds = 3;
+    std::string only; // the parts to run, comma-separated; empty: all
+
+    bool part(const char* name) const
+    {
+        return only.empty() || ("," + only + ",").find("," + std::string(name) + ",") != std::string::npos;
+    }
+};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    o.secondsPerSeries = secondsOption(argc, argv, 3.0, 0.2);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--only")
-            only = argv[i + 1];
+            o.only = argv[i + 1];
         if (std::string(argv[i]) == "--rounds")
-            rounds = std::max(3, std::atoi(argv[i + 1]));
+            o.rounds = std::max(3, std::atoi(argv[i + 1]));
     }
-    auto part = [&only](const char* name) {
-        return only.empty() || ("," + only + ",").find("," + std::string(name) + ",") != std::string::npos;
-    };
-    LineTrace::SetHook(traceHook);
+    return o;
+}
 
-    std::printf("Scheduler client -> TProtSel -> driver -> pseudo-terminal -> invsim, paced at the baud rate,\n"
-                "turnaround 0; read of 0x%04X, set byte 1. DIN: TAnsi, DIN 66019 II, 7E1 (10 bits a character);\n"
-                "Zelk: tZelk, binary telegrams, 8E1 (11 bits a character).\n\n",
-                kParAdr);
+// One paced series at 38400 or 115200, for the stage table and the time
+// beyond the line.
+struct StageRow {
+    const char* driver;
+    int baud;
+    int service;
+    double line;     // us of line time per exchange
+    double interval; // median us per exchange
+    double med[8];
+    double simAloneInterval = std::nan(""); // median us per exchange of the minimal client
+};
 
-    const int bauds[] = {9600, 38400, 115200};
-    bool ok = true;
+// What the parts hand on to later ones and to the exit status.
+struct Results {
+    bool ok = true; // false: a series stalled or the comparison failed
     double worst115 = 1e9;
     double worst38 = 1e9;
-    struct StageRow {
-        const char* driver;
-        int baud;
-        int service;
-        double line;     // us of line time per exchange
-        double interval; // median us per exchange
-        double med[8];
-        double simAloneInterval = std::nan(""); // median us per exchange of the minimal client
-    };
     std::vector<StageRow> stageRows;
-    if (part("paced"))
-        std::printf("%6s %7s %8s %6s %13s %11s %7s %12s %7s %9s %10s\n", "driver", "baud", "service", "chars",
-                    "line limit/s", "achieved/s", "ratio", "median r./s", "ratio", "failures", "RTS late");
+};
+
+StageRow stageRowOf(const Driver& drv, int baud, int service, double limit, const Series& s)
+{
+    StageRow r{drv.name, baud, service, 1e6 / limit, 1e6 * s.medianInterval, {}};
+    r.med[0] = stagePercentile(sHanded, sWritten, 0.5);
+    r.med[1] = stagePercentile(sWritten, sDrained, 0.5);
+    r.med[2] = stagePercentile(sRtsDeadline, sRtsRaised, 0.5);
+    r.med[3] = stagePercentile(sDrained, sFirstByte, 0.5);
+    r.med[4] = stagePercentile(sFirstByte, sPosted, 0.5);
+    r.med[5] = stagePercentile(sPosted, sEvaluated, 0.5);
+    r.med[6] = stagePercentile(sEvaluated, sNextHanded, 0.5);
+    r.med[7] = stagePercentile(sHanded, sNextHanded, 0.5);
+    return r;
+}
+
+// The paced series of each driver, baud rate and service; false when a
+// line could not be opened.
+bool pacedSeries(const Options& opt, Results& res)
+{
+    std::printf("%6s %7s %8s %6s %13s %11s %7s %12s %7s %9s %10s\n", "driver", "baud", "service", "chars",
+                "line limit/s", "achieved/s", "ratio", "median r./s", "ratio", "failures", "RTS late");
     for (const Driver& drv : {kDin, kZelk}) {
-        if (!part("paced"))
-            break;
-        for (int baud : bauds) {
+        for (int baud : {9600, 38400, 115200}) {
             OpenLine line;
             if (!line.open(drv, baud)) {
                 std::printf("cannot open the %s line at %d baud\n", drv.name, baud);
-                return 1;
+                return false;
             }
             for (int service : {0, -1}) {
                 const int chars = exchangeChars(drv, service);
                 const double limit = double(baud) / (drv.bitsPerChar * chars);
-                const int count = std::max(20, int(std::lround(limit * secondsPerSeries)));
+                const int count = std::max(20, int(std::lround(limit * opt.secondsPerSeries)));
                 const auto s = runSeries(line.sel, service, count);
                 if (!s) {
                     std::printf("%6s %7d %8d  stalled\n", drv.name, baud, service);
-                    ok = false;
+                    res.ok = false;
                     continue;
                 }
                 const double rate = s->exchanges / s->seconds;
                 const double medianRate = 1.0 / s->medianInterval;
                 if (baud == 115200)
-                    worst115 = std::min(worst115, rate / limit);
+                    res.worst115 = std::min(res.worst115, rate / limit);
                 if (baud == 38400)
-                    worst38 = std::min(worst38, rate / limit);
+                    res.worst38 = std::min(res.worst38, rate / limit);
                 std::printf("%6s %7d %8d %6d %13.2f %11.2f %7.3f %12.2f %7.3f %9d %6.0f us\n", drv.name, baud,
                             service, chars, limit, rate, rate / limit, medianRate, medianRate / limit, s->failures,
                             stagePercentile(sRtsDeadline, sRtsRaised, 0.5));
                 std::fflush(stdout);
-                if (baud != 9600) {
-                    StageRow r{drv.name, baud, service, 1e6 / limit, 1e6 * s->medianInterval, {}};
-                    r.med[0] = stagePercentile(sHanded, sWritten, 0.5);
-                    r.med[1] = stagePercentile(sWritten, sDrained, 0.5);
-                    r.med[2] = stagePercentile(sRtsDeadline, sRtsRaised, 0.5);
-                    r.med[3] = stagePercentile(sDrained, sFirstByte, 0.5);
-                    r.med[4] = stagePercentile(sFirstByte, sPosted, 0.5);
-                    r.med[5] = stagePercentile(sPosted, sEvaluated, 0.5);
-                    r.med[6] = stagePercentile(sEvaluated, sNextHanded, 0.5);
-                    r.med[7] = stagePercentile(sHanded, sNextHanded, 0.5);
-                    stageRows.push_back(r);
-                }
+                if (baud != 9600)
+                    res.stageRows.push_back(stageRowOf(drv, baud, service, limit, *s));
             }
         }
     }
-    if (part("paced")) {
+    return true;
+}
+
+// The paced series' lowest ratios and the stages of one exchange.
+void printPacedSummary(const Results& res)
+{
     std::printf("\nlowest ratio (exchanges / elapsed time): 115200: %.3f (goal 0.95), 38400: %.3f (goal 0.97)\n",
-                worst115, worst38);
+                res.worst115, res.worst38);
     std::printf("(RTS late: median time from the end-of-frame deadline to RTS raised)\n\n");
 
     std::printf("Stages of one exchange, medians in us (from time stamps in the port and the drivers):\n");
@@ -621,7 +637,7 @@ int main(int argc, char** argv)
                 "handed>");
     std::printf("%6s %7s %7s %7s %8s %7s %7s %8s %7s %8s %9s %8s %8s %7s\n", "", "", "", "", "", "the line",
                 "written", "drained", "late", "1st byte", "posted", "evaluated", ">next", "next");
-    for (const StageRow& r : stageRows)
+    for (const StageRow& r : res.stageRows)
         std::printf("%6s %7d %7d %7.0f %8.0f %7.0f %7.1f %8.1f %7.1f %8.1f %9.1f %8.1f %8.1f %7.0f\n", r.driver,
                     r.baud, r.service, r.line, r.interval, r.interval - r.line, r.med[0], r.med[1], r.med[2],
                     r.med[3], r.med[4], r.med[5], r.med[6], r.med[7]);
@@ -632,10 +648,12 @@ int main(int argc, char** argv)
                 " on (GUI thread); next: the next request taken. drained>1st\n"
                 " byte holds the request's and the first answer character's line time, 1st byte>posted the rest of\n"
                 " the answer's)\n\n");
-    }
+}
 
-    // The simulator alone: its own floor.
-    if (part("sim")) {
+// The simulator alone: its own floor, kept beside the paced series' stage
+// rows; false when invsim could not be started.
+bool simAloneFloor(const Options& opt, Results& res)
+{
     std::printf("Simulator alone (a minimal raw client, no threads) against the same paced invsim:\n");
     std::printf("%6s %7s %8s %13s %11s %7s %12s %7s %9s\n", "driver", "baud", "service", "line limit/s",
                 "achieved/s", "ratio", "median r./s", "ratio", "beyond us");
@@ -644,18 +662,18 @@ int main(int argc, char** argv)
             Invsim sim;
             if (!sim.start(drv, baud)) {
                 std::printf("cannot start invsim\n");
-                return 1;
+                return false;
             }
             for (int service : {0, -1}) {
                 const double limit = double(baud) / (drv.bitsPerChar * exchangeChars(drv, service));
-                const int count = std::max(20, int(std::lround(limit * secondsPerSeries)));
+                const int count = std::max(20, int(std::lround(limit * opt.secondsPerSeries)));
                 const AloneRun run = simAlone(drv, sim.pty, service, count);
                 const double medianRate = run.medianInterval > 0 ? 1.0 / run.medianInterval : 0;
                 std::printf("%6s %7d %8d %13.2f %11.2f %7.3f %12.2f %7.3f %9.0f\n", drv.name, baud, service, limit,
                             run.rate, run.rate / limit, medianRate, medianRate / limit,
                             1e6 * run.medianInterval - 1e6 / limit);
                 std::fflush(stdout);
-                for (StageRow& r : stageRows)
+                for (StageRow& r : res.stageRows)
                     if (r.driver == drv.name && r.baud == baud && r.service == service)
                         r.simAloneInterval = 1e6 * run.medianInterval;
             }
@@ -663,33 +681,34 @@ int main(int argc, char** argv)
     }
 
     std::printf("(beyond: median exchange time less the line time)\n\n");
+    return true;
+}
+
+// Where the time beyond the line goes: the simulator's own floor (the
+// minimal client's), the request's way into the device, the post to the
+// GUI thread, and the rest.
+void printBeyondTheLine(const Results& res)
+{
+    std::printf("Time beyond the line per exchange, medians in us: the simulator's floor (minimal client), the\n"
+                "request's way into the device (handed>written), the post to the GUI thread (posted>evaluated),\n"
+                "evaluated>next, and what remains (the drain runs beside the line, so it is not taken off):\n");
+    std::printf("%6s %7s %8s %8s %9s %9s %9s %8s %8s %11s\n", "driver", "baud", "service", "beyond", "simulator",
+                "to device", "to GUI", ">next", "rest", "goal beyond");
+    for (const StageRow& r : res.stageRows) {
+        const double beyond = r.interval - r.line;
+        const double floor = r.simAloneInterval - r.line;
+        const double rest = beyond - floor - r.med[0] - r.med[5] - r.med[6];
+        const double goal = r.line / (r.baud == 115200 ? 0.95 : 0.97) - r.line;
+        std::printf("%6s %7d %8d %8.0f %9.0f %9.1f %9.1f %8.1f %8.0f %11.0f\n", r.driver, r.baud, r.service, beyond,
+                    floor, r.med[0], r.med[5], r.med[6], rest, goal);
     }
+    std::printf("(goal beyond: what 0.95 of the line at 115200, 0.97 at 38400 leave)\n\n");
+}
 
-    // Where the time beyond the line goes: the simulator's own floor (the
-    // minimal client's), the request's way into the device, the post to the
-    // GUI thread, and the rest.
-    if (part("paced") && part("sim")) {
-        std::printf("Time beyond the line per exchange, medians in us: the simulator's floor (minimal client), the\n"
-                    "request's way into the device (handed>written), the post to the GUI thread (posted>evaluated),\n"
-                    "evaluated>next, and what remains (the drain runs beside the line, so it is not taken off):\n");
-        std::printf("%6s %7s %8s %8s %9s %9s %9s %8s %8s %11s\n", "driver", "baud", "service", "beyond",
-                    "simulator", "to device", "to GUI", ">next", "rest", "goal beyond");
-        for (const StageRow& r : stageRows) {
-            const double beyond = r.interval - r.line;
-            const double floor = r.simAloneInterval - r.line;
-            const double rest = beyond - floor - r.med[0] - r.med[5] - r.med[6];
-            const double goal = r.line / (r.baud == 115200 ? 0.95 : 0.97) - r.line;
-            std::printf("%6s %7d %8d %8.0f %9.0f %9.1f %9.1f %8.1f %8.0f %11.0f\n", r.driver, r.baud, r.service,
-                        beyond, floor, r.med[0], r.med[5], r.med[6], rest, goal);
-        }
-        std::printf("(goal beyond: what 0.95 of the line at 115200, 0.97 at 38400 leave)\n\n");
-    }
-
-    if (part("compare"))
-        ok = compareInRounds(secondsPerSeries, rounds) && ok;
-
-    // Unpaced: the software's own cost per exchange.
-    if (part("unpaced")) {
+// Unpaced: the software's own cost per exchange; false when a line could
+// not be opened.
+bool unpacedSeries(const Options& opt, Results& res)
+{
     std::printf("\nUnpaced (invsim answers at once):\n");
     std::printf("%6s %8s %11s %13s %9s %9s %9s %9s %8s %13s %13s\n", "driver", "service", "exchanges",
                 "us/exchange", "CPU us/", "exchange", "", "", "sleeps/", "RTS late us", "RTS late us");
@@ -699,14 +718,14 @@ int main(int argc, char** argv)
         OpenLine line;
         if (!line.open(drv, 0)) {
             std::printf("cannot open the unpaced %s line\n", drv.name);
-            return 1;
+            return false;
         }
         for (int service : {0, -1}) {
-            const int count = std::max(200, int(2000 * secondsPerSeries));
+            const int count = std::max(200, int(2000 * opt.secondsPerSeries));
             const auto s = runSeries(line.sel, service, count);
             if (!s) {
                 std::printf("%6s %8d  stalled\n", drv.name, service);
-                ok = false;
+                res.ok = false;
                 continue;
             }
             std::printf("%6s %8d %11d %13.1f %9.1f %9.1f %9.1f %9.1f %8.2f %13.1f %13.1f\n", drv.name, service,
@@ -722,7 +741,38 @@ int main(int argc, char** argv)
                 " evaluation; writer, events: the port's writer and line-event threads; sleeps: times a\n"
                 " thread of this process went to sleep, each a wake-up later;\n"
                 " RTS late: from the one-character deadline after the transmitter became empty to RTS raised)\n");
+    return true;
+}
+
+} // namespace
+
+// A line that cannot be opened ends the run at once with 1; a stalled
+// series or a failed comparison lets the rest run and then gives 1.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options opt = parseOptions(argc, argv);
+    LineTrace::SetHook(traceHook);
+
+    std::printf("Scheduler client -> TProtSel -> driver -> pseudo-terminal -> invsim, paced at the baud rate,\n"
+                "turnaround 0; read of 0x%04X, set byte 1. DIN: TAnsi, DIN 66019 II, 7E1 (10 bits a character);\n"
+                "Zelk: tZelk, binary telegrams, 8E1 (11 bits a character).\n\n",
+                kParAdr);
+
+    Results res;
+    if (opt.part("paced")) {
+        if (!pacedSeries(opt, res))
+            return 1;
+        printPacedSummary(res);
     }
+    if (opt.part("sim") && !simAloneFloor(opt, res))
+        return 1;
+    if (opt.part("paced") && opt.part("sim"))
+        printBeyondTheLine(res);
+    if (opt.part("compare"))
+        res.ok = compareInRounds(opt.secondsPerSeries, opt.rounds) && res.ok;
+    if (opt.part("unpaced") && !unpacedSeries(opt, res))
+        return 1;
     LineTrace::SetHook(nullptr);
-    return ok ? 0 : 1;
+    return res.ok ? 0 : 1;
 }
