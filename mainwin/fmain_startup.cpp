@@ -391,11 +391,11 @@ void TFMain::updateBarHints()
     // whole work area for a moment then.
     if (!barPlaced_ || barSettling_ || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
-    // The work area's top as it is before the strut shapes it.
-    if (QScreen* s = screen())
-        barArea_.Of(s->availableGeometry());
+    // The work area's top as it is without the bar's strut.
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect frame = frameGeometry();
-    const TBarStrut strut = BarStrut(frame, devicePixelRatioF());
+    const int topEdge = s ? barArea_.Of(s->availableGeometry()).top() : frame.top();
+    const TBarStrut strut = BarStrut(frame, topEdge, devicePixelRatioF());
     if (strut == strut_)
         return;
     if (SetX11Strut(this, strut)) {
