@@ -1,12 +1,15 @@
 #include "dialogs/max_placement.h"
 
 #include "dialogs/window_place.h"
+#include "dialogs/window_wait.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -112,4 +115,43 @@ bool IsMaxPlaced(const QWidget* Window)
 bool CountsAsMaximised(const QWidget* Window)
 {
     return Window && (Window->isMaximized() || IsMaxPlaced(Window));
+}
+
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
+{
+    // How long the frame may follow the state's report.
+    constexpr int FrameAnswerMs = 150;
+    if (!Window || !Window->isMaximized())
+        return std::nullopt;
+    const auto normal = [](const QWidget& w) { return !(w.windowState() & Qt::WindowMaximized); };
+    if (Window->isHidden()) {
+        Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized);
+        return std::nullopt;
+    }
+    QWindow* handle = Window->windowHandle();
+    // A show under way is answered first: the manager's answer to it would
+    // otherwise come after the change and maximise the window again.
+    if (!handle || !handle->isExposed())
+        ShowAndWaitUntilExposed(Window, MaxMs, [] {});
+    handle = Window->windowHandle();
+    if (!handle || normal(*Window))
+        return std::nullopt;
+    // The answer: the state reported normal, and the frame changed with it
+    // (a manager may report the two in either order, and one that keeps
+    // its frame reports no change of it).
+    const QMargins maximised = handle->frameMargins();
+    bool reported = false;
+    QDeadlineTimer frameAnswer;
+    AskWindowSystem(
+        Window, MaxMs, [Window] { Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized); },
+        [&](const QEvent* e) {
+            if (e && e->type() == QEvent::WindowStateChange && !(handle->windowStates() & Qt::WindowMaximized)) {
+                reported = true;
+                frameAnswer.setRemainingTime(FrameAnswerMs);
+            }
+            return reported && (handle->frameMargins() != maximised || frameAnswer.hasExpired());
+        });
+    // The window system's own reading: the widget learns of the new frame
+    // only with its next move or resize.
+    return handle->frameMargins();
 }

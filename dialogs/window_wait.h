@@ -20,3 +20,20 @@ void SleepOnWindow(QWidget* Window, int MaxMs, const std::function<void(QEventLo
 // Done held with the window still open.
 bool WaitOnWindow(QWidget* Window, const std::function<bool(QWidget&)>& Done, int RecheckMs,
                   const std::function<void(QEventLoop&)>& ConnectWake = {});
+
+class QEvent;
+
+// Runs Act, which asks the window system for something about the top-level
+// Window (a show, a change of state), and sleeps until Answered holds: it is
+// asked with each event to the Window's own window, and with none (null)
+// every few milliseconds; MaxMs at the latest. True when it held. A window
+// manager answers in its own time, and reports from before the request may
+// still be under way.
+bool AskWindowSystem(QWidget* Window, int MaxMs, const std::function<void()>& Act,
+                     const std::function<bool(const QEvent*)>& Answered);
+
+// Shows the top-level Window through Show (empty: show()) and sleeps until
+// the window system has shown it: its first exposure after that, by which
+// time a window manager has framed it; MaxMs at the latest. True when it
+// is exposed.
+bool ShowAndWaitUntilExposed(QWidget* Window, int MaxMs, const std::function<void()>& Show = {});
