@@ -467,7 +467,7 @@ TEST_F(MainWinTest, TheBarComesOnScreenOnlyWithItsTextsAndItsPlace)
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(witness.shows, 1);
     EXPECT_EQ(witness.fileTitle, LangTexts->GetText(5, 21));
-    EXPECT_NE(witness.fileTitle, QStringLiteral("Datei"));  // the built-in text
+    EXPECT_NE(witness.fileTitle, QStringLiteral("&Datei"));  // the built-in text
     const QRect work = m.screen()->availableGeometry();
     EXPECT_EQ(witness.geometry, QRect(work.topLeft(), QSize(work.width(), m.BarClientHeight())));
     EXPECT_EQ(m.frameGeometry().topLeft(), work.topLeft());
