@@ -58,10 +58,17 @@ private:
         // fills: its maximised window is the right one.
         if (frame == work && !bar->frameGeometry().intersects(work))
             return;
-        window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+        // Normal, with the frame the window manager then draws; the window
+        // (and this filter with it) may go while the answer is awaited.
+        const QPointer<QObject> self(this);
+        const std::optional<QMargins> normal = SetNormalBeforePlacing(window_);
+        if (!self)
+            return;
+        if (window_->windowState() & Qt::WindowMaximized)
+            window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
         // A window not framed yet has no known decorations: the bar's are
         // the estimate.
-        const QRect target = frame.marginsRemoved(EstimatedFrameMargins(window_));
+        const QRect target = frame.marginsRemoved(normal.value_or(EstimatedFrameMargins(window_)));
         // Set first: the window's own resize handling asks for it.
         window_->setProperty(kPlacedProperty, target);
         window_->setGeometry(target);
