@@ -130,18 +130,19 @@ std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
     constexpr int FrameAnswerMs = 150;
     if (!Window || !Window->isMaximized())
         return std::nullopt;
-    const auto normal = [](const QWidget& w) { return !(w.windowState() & Qt::WindowMaximized); };
     if (Window->isHidden()) {
         Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized);
         return std::nullopt;
     }
+    // The window may go while an answer is awaited.
+    const QPointer<QWidget> w(Window);
     QWindow* handle = Window->windowHandle();
     // A show under way is answered first: the manager's answer to it would
     // otherwise come after the change and maximise the window again.
     if (!handle || !handle->isExposed())
         ShowAndWaitUntilExposed(Window, MaxMs, [] {});
-    handle = Window->windowHandle();
-    if (!handle || normal(*Window))
+    // The manager's answer may have been a normal window.
+    if (!w || !(handle = Window->windowHandle()) || !Window->isMaximized())
         return std::nullopt;
     // The answer: the state reported normal, and the frame changed with it
     // (a manager may report the two in either order, and one that keeps
@@ -158,6 +159,8 @@ std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
             }
             return reported && (handle->frameMargins() != maximised || frameAnswer.hasExpired());
         });
+    if (!w)
+        return std::nullopt;
     // The window system's own reading: the widget learns of the new frame
     // only with its next move or resize.
     return handle->frameMargins();

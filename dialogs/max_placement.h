@@ -45,6 +45,6 @@ bool CountsAsMaximised(const QWidget* Window);
 // change of state only later: the change is asked while the window is
 // shown, after the answer to a show still under way, and awaited (MaxMs at
 // the latest), so that it takes before the window is placed. Gives the
-// margins of the normal frame the manager then gave it; nothing for a
-// window it did not have to change.
+// margins of the normal frame the manager then drew; nothing for a window
+// that was not maximised, or hidden (only set normal then).
 std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 2000);

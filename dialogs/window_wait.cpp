@@ -97,7 +97,8 @@ bool ShowAndWaitUntilExposed(QWidget* Window, int MaxMs, const std::function<voi
 {
     if (!Window)
         return false;
-    QWindow* handle = (Window->winId(), Window->windowHandle());
+    Window->winId();
+    QWindow* handle = Window->windowHandle();
     return AskWindowSystem(
         Window, MaxMs,
         [&] {

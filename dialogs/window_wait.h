@@ -2,11 +2,13 @@
 
 // Waiting on a window from a synchronous command of the main program (the
 // parameter save waits for its list's upload, closing all windows for a
-// window that refuses): a local event loop that sleeps until something
-// happens rather than a spin over the event queue.
+// window that refuses, placing a window for the window manager's answer):
+// a local event loop that sleeps until something happens rather than a
+// spin over the event queue.
 
 #include <functional>
 
+class QEvent;
 class QEventLoop;
 class QWidget;
 
@@ -20,8 +22,6 @@ void SleepOnWindow(QWidget* Window, int MaxMs, const std::function<void(QEventLo
 // Done held with the window still open.
 bool WaitOnWindow(QWidget* Window, const std::function<bool(QWidget&)>& Done, int RecheckMs,
                   const std::function<void(QEventLoop&)>& ConnectWake = {});
-
-class QEvent;
 
 // Runs Act, which asks the window system for something about the top-level
 // Window (a show, a change of state), and sleeps until Answered holds: it is

@@ -193,19 +193,24 @@ void TFMain::Arrange(TArrangeKind Kind)
 {
     // Only the windows the user sees: a client may keep a hidden window
     // (the scope before its first opening), which must not pop up here.
-    std::vector<QWidget*> windows;
+    // Held weakly: a window may close while the window manager's answer to
+    // another is awaited.
+    std::vector<QPointer<QWidget>> windows;
     for (int s = 0; s < TScheduler::SlotCount; ++s)
         if (QWidget* w = shownWindowOfSlot(s); w && !w->isMinimized())
-            windows.push_back(w);
+            windows.emplace_back(w);
     if (windows.empty())
         return;
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect work = scr ? scr->availableGeometry() : QRect();
     const std::vector<QRect> bounds = ArrangeBounds(Kind, work, frameGeometry(), int(windows.size()));
     for (size_t k = 0; k < windows.size(); ++k) {
-        QWidget* w = windows[k];
+        const QPointer<QWidget>& w = windows[k];
         // Normal before it is placed: the bounds hold a normal frame.
-        const QMargins m = SetNormalBeforePlacing(w).value_or(EstimatedFrameMargins(w));
+        const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
+        if (!w)
+            continue;
+        const QMargins m = normal.value_or(EstimatedFrameMargins(w));
         w->hide();
         w->setGeometry(bounds[k].marginsRemoved(m));
         w->showNormal();
@@ -270,8 +275,12 @@ void TFMain::SaveWindowLayout()
 
 void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
 {
-    // Normal first: a maximised window's frame has other margins.
+    // Normal first: a maximised window's frame has other margins. The
+    // window may close while the window manager's answer is awaited.
+    const QPointer<QWidget> alive(w);
     const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
+    if (!alive)
+        return;
     const QMargins m = normal.value_or(EstimatedFrameMargins(w));
     // The record holds the frame's corner (as saved from pos()) and the
     // inside's size. A record from a bigger screen, or a damaged one, is
