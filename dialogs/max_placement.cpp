@@ -1,12 +1,15 @@
 #include "dialogs/max_placement.h"
 
 #include "dialogs/window_place.h"
+#include "dialogs/window_wait.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -55,10 +58,17 @@ private:
         // fills: its maximised window is the right one.
         if (frame == work && !bar->frameGeometry().intersects(work))
             return;
-        window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+        // Normal, with the frame the window manager then draws; the window
+        // (and this filter with it) may go while the answer is awaited.
+        const QPointer<QObject> self(this);
+        const std::optional<QMargins> normal = SetNormalBeforePlacing(window_);
+        if (!self)
+            return;
+        if (window_->windowState() & Qt::WindowMaximized)
+            window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
         // A window not framed yet has no known decorations: the bar's are
         // the estimate.
-        const QRect target = frame.marginsRemoved(EstimatedFrameMargins(window_));
+        const QRect target = frame.marginsRemoved(normal.value_or(EstimatedFrameMargins(window_)));
         // Set first: the window's own resize handling asks for it.
         window_->setProperty(kPlacedProperty, target);
         window_->setGeometry(target);
@@ -112,4 +122,46 @@ bool IsMaxPlaced(const QWidget* Window)
 bool CountsAsMaximised(const QWidget* Window)
 {
     return Window && (Window->isMaximized() || IsMaxPlaced(Window));
+}
+
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
+{
+    // How long the frame may follow the state's report.
+    constexpr int FrameAnswerMs = 150;
+    if (!Window || !Window->isMaximized())
+        return std::nullopt;
+    if (Window->isHidden()) {
+        Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized);
+        return std::nullopt;
+    }
+    // The window may go while an answer is awaited.
+    const QPointer<QWidget> w(Window);
+    QWindow* handle = Window->windowHandle();
+    // A show under way is answered first: the manager's answer to it would
+    // otherwise come after the change and maximise the window again.
+    if (!handle || !handle->isExposed())
+        ShowAndWaitUntilExposed(Window, MaxMs, [] {});
+    // The manager's answer may have been a normal window.
+    if (!w || !(handle = Window->windowHandle()) || !Window->isMaximized())
+        return std::nullopt;
+    // The answer: the state reported normal, and the frame changed with it
+    // (a manager may report the two in either order, and one that keeps
+    // its frame reports no change of it).
+    const QMargins maximised = handle->frameMargins();
+    bool reported = false;
+    QDeadlineTimer frameAnswer;
+    AskWindowSystem(
+        Window, MaxMs, [Window] { Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized); },
+        [&](const QEvent* e) {
+            if (e && e->type() == QEvent::WindowStateChange && !(handle->windowStates() & Qt::WindowMaximized)) {
+                reported = true;
+                frameAnswer.setRemainingTime(FrameAnswerMs);
+            }
+            return reported && (handle->frameMargins() != maximised || frameAnswer.hasExpired());
+        });
+    if (!w)
+        return std::nullopt;
+    // The window system's own reading: the widget learns of the new frame
+    // only with its next move or resize.
+    return handle->frameMargins();
 }

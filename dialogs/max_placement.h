@@ -12,6 +12,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 class QWidget;
 
 // The outer bounds of a maximised window: the work area from the bar's
@@ -36,3 +38,13 @@ bool IsMaxPlaced(const QWidget* Window);
 // Maximised for the saved layout: placed, or maximised by the window
 // manager.
 bool CountsAsMaximised(const QWidget* Window);
+
+// Takes the top-level Window out of the maximised state before it is placed
+// and sized. A window the window manager maximised has a frame of other
+// margins (no side borders, no resize handle), and the manager answers a
+// change of state only later: the change is asked while the window is
+// shown, after the answer to a show still under way, and awaited (MaxMs at
+// the latest), so that it takes before the window is placed. Gives the
+// margins of the normal frame the manager then drew; nothing for a window
+// that was not maximised, or hidden (only set normal then).
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 2000);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "dialogs/max_placement.h"
 #include "dialogs/text_fit.h"
@@ -36,6 +37,31 @@ QRect CentredFrameOver(const QRect& WorkArea, const QRect& BarFrame, const QRect
     top = std::max(floor, std::min(top, WorkArea.bottom() + 1 - r.height()));
     r.moveTop(top);
     return r;
+}
+
+namespace {
+
+// Start and size along one axis of a frame restored into the span
+// [AreaStart, AreaStart + AreaSize): the size cut to the span (at least
+// Least), the start moved the least way into it.
+std::pair<int, int> fitSpan(qint64 Start, qint64 Size, qint64 Least, int AreaStart, int AreaSize)
+{
+    Size = std::max(Least, std::min(Size, qint64(AreaSize)));
+    Start = std::max(qint64(AreaStart), std::min(Start, qint64(AreaStart) + AreaSize - Size));
+    return {int(Start), int(Size)};
+}
+
+} // namespace
+
+QRect RestoredFrame(const QRect& WorkArea, const QRect& BarFrame, int Left, int Top, int Width, int Height,
+                    const QMargins& Frame)
+{
+    const QRect area = MaxPlacementFrame(WorkArea, BarFrame);
+    const qint64 across = qint64(Frame.left()) + Frame.right();
+    const qint64 down = qint64(Frame.top()) + Frame.bottom();
+    const auto [x, w] = fitSpan(Left, qint64(Width) + across, across + 1, area.left(), area.width());
+    const auto [y, h] = fitSpan(Top, qint64(Height) + down, down + 1, area.top(), area.height());
+    return QRect(x, y, w, h);
 }
 
 QMargins FrameMargins(const QWidget* Window)

@@ -19,6 +19,15 @@ QRect CentredFrame(const QRect& WorkArea, const QRect& BarFrame, const QSize& Fr
 // area at the right as well where it fits.
 QRect CentredFrameOver(const QRect& WorkArea, const QRect& BarFrame, const QRect& Over, const QSize& FrameSize);
 
+// The frame of a window restored from a record of its frame's corner
+// (Left, Top) and its inside's size (Width x Height), with Frame margins
+// around the inside. Inside the work area below the bar (MaxPlacementFrame)
+// it stays as it is; larger than that area it is cut to it; elsewhere it is
+// moved the least way into it, so that its title bar can be reached. Any
+// values, damaged ones too, are taken without overflow.
+QRect RestoredFrame(const QRect& WorkArea, const QRect& BarFrame, int Left, int Top, int Width, int Height,
+                    const QMargins& Frame);
+
 // Fits the texts of the top-level Window (text_fit.h) and moves it so that its frame is CentredFrame of its
 // screen's work area and the main bar (MaxPlacementBar). Before the window
 // is first shown its decorations are not known yet; the bar's own are taken

@@ -2,11 +2,13 @@
 
 // Waiting on a window from a synchronous command of the main program (the
 // parameter save waits for its list's upload, closing all windows for a
-// window that refuses): a local event loop that sleeps until something
-// happens rather than a spin over the event queue.
+// window that refuses, placing a window for the window manager's answer):
+// a local event loop that sleeps until something happens rather than a
+// spin over the event queue.
 
 #include <functional>
 
+class QEvent;
 class QEventLoop;
 class QWidget;
 
@@ -20,3 +22,18 @@ void SleepOnWindow(QWidget* Window, int MaxMs, const std::function<void(QEventLo
 // Done held with the window still open.
 bool WaitOnWindow(QWidget* Window, const std::function<bool(QWidget&)>& Done, int RecheckMs,
                   const std::function<void(QEventLoop&)>& ConnectWake = {});
+
+// Runs Act, which asks the window system for something about the top-level
+// Window (a show, a change of state), and sleeps until Answered holds: it is
+// asked with each event to the Window's own window, and with none (null)
+// every few milliseconds; MaxMs at the latest. True when it held. A window
+// manager answers in its own time, and reports from before the request may
+// still be under way.
+bool AskWindowSystem(QWidget* Window, int MaxMs, const std::function<void()>& Act,
+                     const std::function<bool(const QEvent*)>& Answered);
+
+// Shows the top-level Window through Show (empty: show()) and sleeps until
+// the window system has shown it: its first exposure after that, by which
+// time a window manager has framed it; MaxMs at the latest. True when it
+// is exposed.
+bool ShowAndWaitUntilExposed(QWidget* Window, int MaxMs, const std::function<void()>& Show = {});

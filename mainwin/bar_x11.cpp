@@ -46,11 +46,15 @@ uint32_t without(uint32_t field, uint32_t bit)
 
 } // namespace
 
-TBarStrut BarStrut(const QRect& BarFrame, qreal Scale)
+TBarStrut BarStrut(const QRect& BarFrame, int TopEdge, qreal Scale)
 {
     TBarStrut s;
+    // A strut counts from the screen's edge: a bar lower down would reserve
+    // everything above it as well.
+    if (BarFrame.isEmpty() || BarFrame.top() > TopEdge)
+        return s;
     const int rows = int(std::lround((BarFrame.bottom() + 1) * Scale));
-    if (BarFrame.isEmpty() || rows <= 0)
+    if (rows <= 0)
         return s;
     s.Rows = rows;
     s.StartX = std::max(0, int(std::lround(BarFrame.left() * Scale)));

@@ -1,9 +1,10 @@
 #pragma once
 
-// The bar's hints to an X11 window manager. Like a panel, the bar reserves
-// the strip from the screen's top down to its frame's bottom edge
-// (_NET_WM_STRUT_PARTIAL, and _NET_WM_STRUT for older managers), so that
-// the manager keeps maximised and newly placed windows below it. And it
+// The bar's hints to an X11 window manager. Like a panel, the bar at the
+// top of the screen reserves the strip from the screen's top down to its
+// frame's bottom edge (_NET_WM_STRUT_PARTIAL, and _NET_WM_STRUT for older
+// managers), so that the manager keeps maximised and newly placed windows
+// below it; moved away from the top it reserves nothing. And it
 // offers no resize function (_MOTIF_WM_HINTS): its height is fixed, and a
 // manager draws a resize handle below the tool bar of a window it may
 // resize. Other window systems (offscreen, Wayland) get neither.
@@ -22,8 +23,11 @@ struct TBarStrut {
 };
 
 // The strut of a bar whose frame is BarFrame (device-independent pixels;
-// Scale: the device pixel ratio).
-TBarStrut BarStrut(const QRect& BarFrame, qreal Scale);
+// Scale: the device pixel ratio): its own strip while its frame's top lies
+// at or above TopEdge, the top the work area has without the bar's strut
+// (a panel above it reserves its rows itself); none once it is moved
+// below that.
+TBarStrut BarStrut(const QRect& BarFrame, int TopEdge, qreal Scale);
 
 // Sets Strut on the top-level Window (no rows: removes it). False where the
 // window system is not X11 or the X server named no atom for the property.

@@ -108,6 +108,9 @@ public:
     // The start-up sequence; nothing when Shown is set. Also run once by the
     // first showing.
     void FormShow();
+    // Showing the bar before the start-up has run starts it instead: the
+    // bar comes on screen at its end, once it has its texts and its place.
+    void setVisible(bool visible) override;
     // The bar's height: menu and tool bar.
     int BarClientHeight() const;
     // Places the bar in the work area's top left corner with its width.
@@ -186,7 +189,11 @@ private:
     // again for one request at most.
     static constexpr int BarSettleMs = 300;
     static constexpr int MaxBarPlacements = 20;
+    // How long the start-up waits for the window manager to frame the bar
+    // before it places the bar again with its frame.
+    static constexpr int BarFrameWaitMs = 2000;
     QRect barInWorkArea();
+    void showPlacedBar();
     // The strut for the window manager (bar_x11.h): it follows the bar's
     // frame once the bar has been placed.
     void updateBarHints();
@@ -263,6 +270,8 @@ private:
     QPointer<TScheduler> scheduler_;
     TToolBarLayout layout_;
     bool startupQueued_ = false;
+    // The bar was shown before the start-up ended; it comes on screen then.
+    bool showRequested_ = false;
     bool windowsMenuQueued_ = false;
     bool inStartup_ = false;
     bool closeRequested_ = false;

@@ -10,6 +10,7 @@
 #include "dialogs/message_dlg.h"
 #include "dialogs/shared_objects.h"
 #include "dialogs/window_place.h"
+#include "dialogs/window_wait.h"
 #include "mainwin/editor_windows.h"
 #include "mainwin/file_cfg_ids.h"
 #include "mainwin/fsplash.h"
@@ -33,7 +34,19 @@ void TFMain::showEvent(QShowEvent* e)
     SetX11NoResize(this);
     QMetaObject::invokeMethod(this, [this] { SetX11NoResize(this); }, Qt::QueuedConnection);
     updateBarHints();
-    if (!Shown && !startupQueued_) {
+}
+
+void TFMain::setVisible(bool visible)
+{
+    if (!visible || Shown || isVisible()) {
+        QMainWindow::setVisible(visible);
+        return;
+    }
+    // Until the start-up has given the bar its texts and its place, the
+    // user sees the splash and the windows of the start-up, not a bar with
+    // the built-in texts at its first size.
+    showRequested_ = true;
+    if (!startupQueued_ && !inStartup_) {
         startupQueued_ = true;
         QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
     }
@@ -303,8 +316,11 @@ void TFMain::finishStartup()
     // The bar's own texts; hexadecimal display starts off.
     pushMainTexts();
     MenuHexdisplay->setChecked(false);
-    // The bar into the work area, then the windows saved with the project.
+    // The bar into the work area and on screen, then the windows saved with
+    // the project below it.
     PlaceBarInWorkArea();
+    if (showRequested_)
+        showPlacedBar();
     RestoreWindows();
     Shown = true;
     inStartup_ = false;
@@ -376,6 +392,15 @@ QRect TFMain::barInWorkArea()
     return PlaceBar(geometry(), FrameMargins(this), barArea_.Of(s->availableGeometry()), BarClientHeight(), true);
 }
 
+void TFMain::showPlacedBar()
+{
+    showRequested_ = false;
+    // Its frame is known once the window manager has framed it: placed
+    // again with it, before the windows below the bar are placed.
+    ShowAndWaitUntilExposed(this, BarFrameWaitMs, [this] { QMainWindow::setVisible(true); });
+    PlaceBarInWorkArea();
+}
+
 void TFMain::PlaceBarInWorkArea()
 {
     setGeometry(barInWorkArea());
@@ -391,11 +416,11 @@ void TFMain::updateBarHints()
     // whole work area for a moment then.
     if (!barPlaced_ || barSettling_ || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
-    // The work area's top as it is before the strut shapes it.
-    if (QScreen* s = screen())
-        barArea_.Of(s->availableGeometry());
+    // The work area's top as it is without the bar's strut.
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect frame = frameGeometry();
-    const TBarStrut strut = BarStrut(frame, devicePixelRatioF());
+    const int topEdge = s ? barArea_.Of(s->availableGeometry()).top() : frame.top();
+    const TBarStrut strut = BarStrut(frame, topEdge, devicePixelRatioF());
     if (strut == strut_)
         return;
     if (SetX11Strut(this, strut)) {

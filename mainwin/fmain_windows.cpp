@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace fmain_detail;
 
 // ------------------------------------------------------------------ slots
@@ -191,25 +193,25 @@ void TFMain::Arrange(TArrangeKind Kind)
 {
     // Only the windows the user sees: a client may keep a hidden window
     // (the scope before its first opening), which must not pop up here.
-    std::vector<QWidget*> windows;
+    // Held weakly: a window may close while the window manager's answer to
+    // another is awaited.
+    std::vector<QPointer<QWidget>> windows;
     for (int s = 0; s < TScheduler::SlotCount; ++s)
         if (QWidget* w = shownWindowOfSlot(s); w && !w->isMinimized())
-            windows.push_back(w);
+            windows.emplace_back(w);
     if (windows.empty())
         return;
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect work = scr ? scr->availableGeometry() : QRect();
     const std::vector<QRect> bounds = ArrangeBounds(Kind, work, frameGeometry(), int(windows.size()));
     for (size_t k = 0; k < windows.size(); ++k) {
-        QWidget* w = windows[k];
+        const QPointer<QWidget>& w = windows[k];
+        // Normal before it is placed: the bounds hold a normal frame.
+        const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
+        if (!w)
+            continue;
+        const QMargins m = normal.value_or(EstimatedFrameMargins(w));
         w->hide();
-        if (w->isMaximized())
-            w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
-        // Outer bounds: the window's own frame is taken off its client area.
-        const QRect frame = w->frameGeometry();
-        const QRect client = w->geometry();
-        const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                         frame.bottom() - client.bottom());
         w->setGeometry(bounds[k].marginsRemoved(m));
         w->showNormal();
     }
@@ -273,11 +275,34 @@ void TFMain::SaveWindowLayout()
 
 void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
 {
-    // The record holds the frame's corner (as saved from pos()); a window
-    // just opened has no frame yet, and a plain move() would put its inside
-    // there, one title bar lower than it was saved.
-    MoveFrameTo(w, QPoint(rec.Left, rec.Top));
-    w->resize(rec.Width, rec.Height);
+    // Normal first: a maximised window's frame has other margins. The
+    // window may close while the window manager's answer is awaited.
+    const QPointer<QWidget> alive(w);
+    const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
+    if (!alive)
+        return;
+    const QMargins m = normal.value_or(EstimatedFrameMargins(w));
+    // The record holds the frame's corner (as saved from pos()) and the
+    // inside's size. A record from a bigger screen, or a damaged one, is
+    // brought into the work area below the bar; the record stays as it is.
+    // The window grows to its least size anyway: placed at that size.
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int width = std::max(rec.Width, w->minimumWidth());
+    const int height = std::max(rec.Height, w->minimumHeight());
+    const QRect frame = s ? RestoredFrame(s->availableGeometry(), isVisible() ? frameGeometry() : QRect(), rec.Left,
+                                          rec.Top, width, height, m)
+                          : QRect(QPoint(rec.Left, rec.Top), QSize(width, height).grownBy(m));
+    if (normal) {
+        // Its frame as the window manager now draws it: placed by its
+        // inside.
+        w->setGeometry(frame.marginsRemoved(m));
+    } else {
+        // A window just opened has no frame yet, and a plain move() would
+        // put its inside at the corner, one title bar lower than it was
+        // saved.
+        MoveFrameTo(w, frame.topLeft());
+        w->resize(frame.size().shrunkBy(m));
+    }
     switch (rec.State) {
     case 1:
         w->showMinimized();

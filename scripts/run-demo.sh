@@ -358,3 +358,203 @@ kill -0 $app 2>/dev/null && fail "halvorn did not end after Quit"
 wait $app || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 echo "Halvorn ended with status 0"
+
+# ---- Runs of their own: the start-up during a bus search, and where the
+# windows go (a restored record, Arrange, reopening, a moved bar).
+
+# "x y width height" of window $1's frame.
+frame_rect() {
+  local l r t b x y w h
+  read -r l r t b <<<"$(frame_extents "$1")"
+  read -r x y w h <<<"$(window_rect "$1")"
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+# Whether the window manager holds window $1 maximised.
+wm_maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED; }
+# The windows the window manager shows (its client list, viewable ones).
+shown_clients() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST | sed 's/.*#//; s/,/ /g'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && echo "$id"
+  done
+}
+
+# Started without a project, Halvorn builds one by a bus search. Until the
+# search has ended the user sees the splash (455 x 293) and the search's
+# progress window, no bar; the bar then comes across the top of the screen.
+check_startup_search() {
+  local id name w h seen=0 bar="" others end=$((SECONDS + 90))
+  "$build/apps/halvorn/halvorn" >"$demo/halvorn-new.out" 2>&1 &
+  app=$!
+  while [ -z "$bar" ]; do
+    others=""
+    for id in $(shown_clients); do
+      # A window may go while it is looked at.
+      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+      read -r _ _ w h <<<"$(window_rect "$id" 2>/dev/null)"
+      [ -n "$h" ] || continue
+      case "$name" in
+        "Halvorn - "*) bar=$id ;;
+        "Searching for inverters")
+          if [ $seen = 0 ]; then
+            seen=1
+            sleep 0.3
+            take_screenshot "$demo/startup-search.xwd" >/dev/null
+          fi ;;
+        *) [ "$w $h" = "455 293" ] || others="$others \"$name\" ($w x $h)" ;;
+      esac
+    done
+    # The search has ended once the bar is there; until then only the
+    # splash and the progress window are shown.
+    [ -n "$bar" ] || [ -z "$others" ] || fail "during the bus search$others is shown"
+    kill -0 $app 2>/dev/null || fail "halvorn ended during the start-up without a project"
+    [ $SECONDS -le $end ] || fail "no bar 90 s after a start without a project"
+    sleep 0.1
+  done
+  [ $seen = 1 ] || fail "no search progress window in a start without a project"
+  echo "Start-up without a project: the splash and \"Searching for inverters\", no bar;" \
+    "screenshot $demo/startup-search.xwd"
+  sleep 0.5
+  read -r x y w h <<<"$(frame_rect "$bar")"
+  [ "$x $y $w" = "0 0 $(xdotool getdisplaygeometry | cut -d' ' -f1)" ] ||
+    fail "after the search the bar's frame is $w x $h at $x,$y, not across the top of the screen"
+  echo "Bar after the search: \"$(xdotool getwindowname "$bar")\", frame $w x $h at $x,$y"
+  kill $app
+  wait $app 2>/dev/null || true
+}
+
+# A project whose explorer record comes from a bigger screen; Arrange with
+# the explorer maximised; the demo project opened over a maximised
+# explorer; the bar moved down and back.
+check_window_places() {
+  local big=$demo/prefix/data/big.pr5 bar expl list sw sh bb x y w h
+  read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+  sed 's/^LEFT=0\b/LEFT=2200/; s/^TOP=140\b/TOP=1300/' "$demo/prefix/data/demo.pr5" >"$big"
+  "$build/apps/halvorn/halvorn" "$big" >"$demo/halvorn-places.out" 2>&1 &
+  app=$!
+  bar=$(new_window '^Halvorn - big' 60 "") || fail "no bar with big.pr5"
+  win=$bar
+  expl=$(new_window '^Project explorer' 30 "") || fail "no project explorer with big.pr5"
+  sleep 0.5
+  read -r _ bb <<<"$(frame_rows "$bar")"
+  # Inside the work area below the bar: "x y width height" of the frame.
+  inside() {
+    read -r x y w h <<<"$(frame_rect "$1")"
+    [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
+  }
+  inside "$expl" || fail "the explorer of a record at 2200,1300 has its frame $w x $h at $x,$y"
+  echo "Explorer from a record at 2200,1300: frame $w x $h at $x,$y, inside the work area below the bar"
+  take_screenshot "$demo/restored-big.xwd" >/dev/null
+  echo "Screenshot: $demo/restored-big.xwd"
+
+  # Arrange with the explorer maximised, beside a new work list (File, its
+  # third entry); the Window menu's first three entries arrange.
+  local shown
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  bar_menu Down Down Return
+  list=$(new_window '.' 30 NORMAL $shown) || fail "no work list after File, New work list"
+  local n downs end r1 r2
+  for n in 0 1 2; do
+    wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
+    end=$((SECONDS + 20))
+    until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
+    downs=""
+    for _ in $(seq $n); do downs="$downs Down"; done
+    answer "$bar" alt+w
+    sleep 0.5
+    for key in $downs Return; do xdotool key "$key"; sleep 0.2; done
+    end=$((SECONDS + 20))
+    until ! wm_maximised "$expl" && inside "$expl" && inside "$list" && r1=$(frame_rect "$expl") &&
+          r2=$(frame_rect "$list") && [ "$r1" != "$r2" ]; do
+      [ $SECONDS -le $end ] || fail "Arrange $n: the explorer's frame $(frame_rect "$expl")$(wm_maximised "$expl" &&
+        echo ' maximised'), the list's $(frame_rect "$list"), the work area from row $bb"
+      sleep 0.2
+    done
+    sleep 0.5
+    r1=$(frame_rect "$expl")
+    r2=$(frame_rect "$list")
+    inside "$expl" && inside "$list" && ! wm_maximised "$expl" ||
+      fail "Arrange $n: frames $r1 and $r2 (the work area from row $bb)"
+    if [ $n -lt 2 ]; then
+      # Tiles: no frame over another.
+      read -r x y w h <<<"$r1"
+      read -r x2 y2 w2 h2 <<<"$r2"
+      if [ $x -lt $((x2 + w2)) ] && [ $x2 -lt $((x + w)) ] && [ $y -lt $((y2 + h2)) ] && [ $y2 -lt $((y + h)) ]; then
+        fail "Arrange $n: the frames $r1 and $r2 overlap"
+      fi
+    fi
+    echo "Arrange $n with the explorer maximised: frames $r1 and $r2, none maximised"
+    [ $n = 0 ] && take_screenshot "$demo/arranged.xwd" >/dev/null
+  done
+  echo "Screenshot: $demo/arranged.xwd (side by side)"
+
+  # The demo project opened over a maximised explorer: the explorer's frame
+  # stands at its record's corner, as from a normal one.
+  local rec_left rec_top open
+  read -r rec_left rec_top <<<"$(awk -F= '/^\[WINDOW0\]/ {w = 1} w && /^LEFT=/ {l = $2} w && /^TOP=/ {print l, $2; exit}' \
+    "$demo/prefix/data/demo.pr5" | tr -d '\r')"
+  wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
+  end=$((SECONDS + 20))
+  until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  answer "$bar" ctrl+o
+  open=$(new_window '^Open$' 30 DIALOG $shown) || fail "no file dialog after Ctrl+O"
+  sleep 0.5
+  xdotool type --delay 20 "$demo/prefix/data/demo.pr5"
+  xdotool key Return
+  end=$((SECONDS + 30))
+  until expl=$(xdotool search --onlyvisible --name '^Project explorer' 2>/dev/null | head -n 1) && [ -n "$expl" ] &&
+        ! wm_maximised "$expl" && [ "$(frame_rect "$expl" | cut -d' ' -f1,2)" = "$rec_left $rec_top" ]; do
+    [ $SECONDS -le $end ] || fail "opened over a maximised explorer, the explorer's frame is at" \
+      "$(frame_rect "$expl" | cut -d' ' -f1,2), its record says $rec_left $rec_top"
+    sleep 0.2
+  done
+  echo "Explorer opened over a maximised one: frame at $rec_left,$rec_top as its record says"
+
+  # The bar moved down reserves nothing (the window manager's work area is
+  # the whole screen); moved back to the top it reserves its strip again.
+  local l t
+  read -r l _ t _ <<<"$(frame_extents "$bar")"
+  xdotool windowmove "$bar" "$l" $((sh / 2))
+  end=$((SECONDS + 20))
+  until ! xprop -id "$bar" _NET_WM_STRUT_PARTIAL | grep -q = &&
+        [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)" = "0, 0, $sw, $sh" ]; do
+    [ $SECONDS -le $end ] || fail "moved down, the bar reserves \"$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL)\";" \
+      "the work area is $(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)"
+    sleep 0.2
+  done
+  echo "Bar moved down to row $((sh / 2)): no strut, the work area is the whole screen"
+  # The program's own maximised window still goes below the bar, its frame
+  # filling the rest of the screen.
+  read -r _ bb <<<"$(frame_rows "$bar")"
+  wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
+  end=$((SECONDS + 20))
+  until [ "$(frame_rect "$expl")" = "0 $bb $sw $((sh - bb))" ] && ! wm_maximised "$expl"; do
+    [ $SECONDS -le $end ] || fail "maximised below the moved bar (to row $bb), the explorer's frame is" \
+      "$(frame_rect "$expl")$(wm_maximised "$expl" && echo ', maximised by the window manager')"
+    sleep 0.2
+  done
+  sleep 0.5
+  take_screenshot "$demo/moved-bar.xwd" >/dev/null
+  echo "Maximised explorer below the moved bar: frame $(frame_rect "$expl");" \
+    "screenshot $demo/moved-bar.xwd"
+  xdotool windowmove "$bar" "$l" "$t"
+  end=$((SECONDS + 20))
+  until read -r _ bb <<<"$(frame_rows "$bar")" &&
+        [ "$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL | sed 's/.*= //' | cut -d, -f3)" = " $bb" ]; do
+    [ $SECONDS -le $end ] || fail "back at the top, the bar (to row $bb) reserves" \
+      "\"$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL)\""
+    sleep 0.2
+  done
+  echo "Bar back at the top: it reserves rows 0 to $bb"
+
+  bar_menu Up Return
+  for _ in $(seq 150); do kill -0 $app 2>/dev/null || break; sleep 0.2; done
+  kill -0 $app 2>/dev/null && fail "halvorn did not end after Quit"
+  local status=0
+  wait $app || status=$?
+  [ "$status" = 0 ] || fail "exit status $status after Quit"
+}
+
+check_startup_search
+check_window_places

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(CentredFrame, CentresOnTheWorkAreaAndKeepsClearOfTheBar)
 {
     const QRect work(0, 24, 1280, 976);  // a panel of 24 above, none below
@@ -53,5 +55,42 @@ TEST(CentredFrame, OverTheWindowItServesInsideTheWorkAreaAndClearOfTheBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CentredFrameOver(work, bar, c.over, c.frame), c.want);
+    }
+}
+
+// A window restored from a record: kept where it lies inside the work area
+// below the bar, cut to that area, moved the least way into it.
+TEST(RestoredFrame, BringsTheRecordIntoTheWorkAreaBelowTheBar)
+{
+    const QRect work(0, 0, 1280, 1024);
+    const QRect bar(0, 0, 1280, 90);
+    const QMargins m(1, 23, 1, 6);  // a frame around a 600 x 400 inside: 602 x 429
+    constexpr int Min = std::numeric_limits<int>::min();
+    constexpr int Max = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        QRect bar;
+        int left, top, width, height;
+        QRect want;
+    } cases[] = {
+        {"inside: where the record says", bar, 0, 140, 600, 400, {0, 140, 602, 429}},
+        {"from a bigger screen: moved in at its size", bar, 2200, 1300, 600, 400, {678, 595, 602, 429}},
+        {"over the bar: moved below it", bar, 100, 10, 600, 400, {100, 90, 602, 429}},
+        {"partly off the left edge", bar, -300, 140, 600, 400, {0, 140, 602, 429}},
+        {"taller than the room below the bar: cut to it", bar, 50, 140, 600, 2000, {50, 90, 602, 934}},
+        {"wider than the work area: cut to it", bar, 50, 140, 5000, 400, {0, 140, 1280, 429}},
+        {"damaged: the smallest left, a huge height", bar, Min, 140, 600, 999999999, {0, 90, 602, 934}},
+        {"damaged: the largest values", bar, Max, Max, Max, Max, {0, 90, 1280, 934}},
+        {"damaged: a negative size keeps an inside of one pixel", bar, 10, 140, -5, Min, {10, 140, 3, 30}},
+        {"no bar: the whole work area", QRect(), 2200, 1300, 600, 400, {678, 595, 602, 429}},
+        {"no bar, at the top", QRect(), 0, 0, 600, 400, {0, 0, 602, 429}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = RestoredFrame(work, c.bar, c.left, c.top, c.width, c.height, m);
+        EXPECT_EQ(r, c.want);
+        EXPECT_TRUE(work.contains(r));
+        if (!c.bar.isEmpty() && r.intersects(c.bar))
+            ADD_FAILURE() << "covers the bar";
     }
 }

@@ -1,5 +1,6 @@
 // Geometry of the bar, its tool bar and the arrangements, without a display.
 #include "mainwin/bar_layout.h"
+#include "mainwin/bar_x11.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,36 @@ TEST(BarWorkArea, GivesBackTheStripOfTheBarsOwnStrutOnly)
     // Strut removed and the panel gone: the whole screen.
     area.StrutSet(0);
     EXPECT_EQ(area.Of(screen), screen);
+}
+
+// The bar reserves its own strip while it lies at the top of the work area
+// (as the work area is without that strip), nothing once moved away: a
+// strut counts from the screen's top edge.
+TEST(BarStrut, IsTheBarsOwnStripAtTheTopAndNothingElsewhere)
+{
+    struct Case {
+        const char* name;
+        QRect frame;
+        int topEdge;
+        qreal scale;
+        TBarStrut want;
+    } cases[] = {
+        {"at the top", QRect(0, 0, 1280, 90), 0, 1, {90, 0, 1279}},
+        {"below a panel of 30 rows", QRect(0, 30, 1280, 61), 30, 1, {91, 0, 1279}},
+        {"moved down to y = 950", QRect(0, 950, 1280, 61), 0, 1, {}},
+        {"moved down by one row", QRect(0, 1, 1280, 61), 0, 1, {}},
+        {"partly off the top edge", QRect(0, -40, 1280, 61), 0, 1, {21, 0, 1279}},
+        {"partly off the left edge", QRect(-100, 0, 640, 61), 0, 1, {61, 0, 539}},
+        {"scale 1.5", QRect(0, 0, 1280, 90), 0, 1.5, {135, 0, 1919}},
+        {"scale 2, narrower", QRect(100, 0, 640, 61), 0, 2, {122, 200, 1479}},
+        {"moved down at scale 2", QRect(0, 500, 1280, 61), 0, 2, {}},
+        {"empty frame", QRect(), 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBarStrut s = BarStrut(c.frame, c.topEdge, c.scale);
+        EXPECT_EQ(s.Rows, c.want.Rows);
+        EXPECT_EQ(s.StartX, c.want.StartX);
+        EXPECT_EQ(s.EndX, c.want.EndX);
+    }
 }

@@ -419,3 +419,57 @@ TEST_F(MainWinTest, TheBarStaysABarAndHelpOpensItsTopics)
     ASSERT_EQ(ui->urls.size(), 2);
     EXPECT_EQ(ui->urls[1].fragment(), QStringLiteral("ctx77"));
 }
+
+namespace {
+
+// What the bar held when it came on screen.
+class ShowWitness : public QObject {
+public:
+    explicit ShowWitness(TFMain& Bar) : bar_(Bar) { Bar.installEventFilter(this); }
+    int shows = 0;
+    QString fileTitle;
+    QRect geometry;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && shows++ == 0) {
+            fileTitle = bar_.MenuFile1->title();
+            geometry = bar_.geometry();
+        }
+        return false;
+    }
+
+private:
+    TFMain& bar_;
+};
+
+} // namespace
+
+// Shown by the program's entry before the start-up has run, the bar stays
+// off the screen through the bus search of a new project and comes on it
+// with the language's texts, across the top of the work area.
+TEST_F(MainWinTest, TheBarComesOnScreenOnlyWithItsTextsAndItsPlace)
+{
+    // The search finds nothing at the set rate and asks to go on over the
+    // other rates: a question in the middle of the search.
+    setDword(kDin, QStringLiteral("Baudrate"), B_19200);
+    ui->prj->messageAnswers = {0};
+    TFMain& m = makeMain();
+    int visibleDuringSearch = -1;
+    ui->prj->onMessage = [&] { visibleDuringSearch = m.isVisible(); };
+    ShowWitness witness(m);
+    m.show();
+    EXPECT_FALSE(m.isVisible());
+    ASSERT_TRUE(qeltest::waitUntil([&] { return m.Shown; }, 20000));
+    ASSERT_EQ(ui->prj->messages.size(), 1u);
+    EXPECT_EQ(visibleDuringSearch, 0);
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(witness.shows, 1);
+    EXPECT_EQ(witness.fileTitle, LangTexts->GetText(5, 21));
+    EXPECT_NE(witness.fileTitle, QStringLiteral("&Datei"));  // the built-in text
+    const QRect work = m.screen()->availableGeometry();
+    EXPECT_EQ(witness.geometry, QRect(work.topLeft(), QSize(work.width(), m.BarClientHeight())));
+    EXPECT_EQ(m.frameGeometry().topLeft(), work.topLeft());
+    EXPECT_EQ(m.frameGeometry().width(), work.width());
+}

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace mwtest;
 
@@ -283,6 +284,70 @@ TEST_F(MainWindows, ArrangePlacesTheShownWindowsBelowTheBarAndLeavesAHiddenOneHi
         Scheduler->Unregister(s);
 }
 
+// Whether the window system had reported a window normal (no longer
+// maximised) when the window was first hidden after the witness began to
+// watch: Arrange hides each window to place it, and a maximised one is to be
+// set normal, and the change to take, before that.
+class NormalFirstWitness : public QObject {
+public:
+    explicit NormalFirstWitness(QWidget& W) : w_(W)
+    {
+        W.installEventFilter(this);
+        W.windowHandle()->installEventFilter(this);
+    }
+    bool reported = false;
+    std::optional<bool> normalWhenHidden;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == w_.windowHandle() && e->type() == QEvent::WindowStateChange &&
+            !(w_.windowHandle()->windowStates() & Qt::WindowMaximized))
+            reported = true;
+        if (o == &w_ && e->type() == QEvent::Hide && !normalWhenHidden)
+            normalWhenHidden = reported;
+        return false;
+    }
+
+private:
+    QWidget& w_;
+};
+
+// A maximised window among those arranged is set normal first, and the
+// change takes before it is placed; every arrangement then leaves the
+// frames where the work area below the bar holds them, none maximised.
+TEST_F(MainWindows, ArrangeSetsAMaximisedWindowNormalFirst)
+{
+    main->show();
+    StandIn w1(QStringLiteral("fwrklist1")), w2(QStringLiteral("FPrjExpl"));
+    std::vector<int> used;
+    for (StandIn* w : {&w1, &w2}) {
+        w->setGeometry(100, 300, 300, 200);
+        w->show();
+        used.push_back(openWindow(w));
+    }
+    const QRect work = main->screen()->availableGeometry();
+    for (TArrangeKind kind : {akSideBySide, akAboveEachOther, akOverlapped}) {
+        SCOPED_TRACE(int(kind));
+        w2.showMaximized();
+        ASSERT_TRUE(qeltest::waitUntil([&] { return w2.windowHandle()->windowStates() & Qt::WindowMaximized; }));
+        NormalFirstWitness witness(w2);
+        main->Arrange(kind);
+        EXPECT_EQ(witness.normalWhenHidden, std::optional<bool>(true));
+        const auto bounds = ArrangeBounds(kind, work, main->frameGeometry(), 2);
+        int k = 0;
+        for (StandIn* w : {&w1, &w2}) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_FALSE(w->isMaximized());
+            EXPECT_EQ(w->frameGeometry(), bounds[size_t(k)]);
+            ++k;
+        }
+    }
+    for (int s : used)
+        Scheduler->Unregister(s);
+}
+
 TEST_F(MainWindows, SavingTheLayoutOffersToAddAFileOutsideTheProjectAndDropsARefusedOne)
 {
     const QString outside = path(QStringLiteral("elsewhere/list.wr5"));
@@ -347,6 +412,64 @@ TEST_F(MainWindows, AMaximisedWindowGoesBelowTheBarIsSavedMaximisedAndRestoredSo
     main->RestoreWindows();
     EXPECT_TRUE(qeltest::waitUntil([&] { return placed(&again); }));
     EXPECT_TRUE(CountsAsMaximised(&again));
+}
+
+// The explorer restored from a record of a bigger screen or a damaged one:
+// inside the work area below the bar at the record's size where that fits;
+// the record keeps its values until the layout is saved again.
+TEST_F(MainWinTest, ARestoredWindowIsBroughtIntoTheWorkAreaBelowTheBarAndItsRecordKept)
+{
+    const struct {
+        const char* name;
+        QString left, top, width, height;
+    } cases[] = {
+        {"a bigger screen", QStringLiteral("2200"), QStringLiteral("1300"), QStringLiteral("500"),
+         QStringLiteral("300")},
+        {"damaged", QStringLiteral("-2147483648"), QStringLiteral("140"), QStringLiteral("500"),
+         QStringLiteral("999999999")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = demoProject();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(f.readAll());
+        f.close();
+        text.replace(QStringLiteral("HEIGHT=480"), QStringLiteral("HEIGHT=") + c.height)
+            .replace(QStringLiteral("WIDTH=780"), QStringLiteral("WIDTH=") + c.width)
+            .replace(QStringLiteral("LEFT=0"), QStringLiteral("LEFT=") + c.left)
+            .replace(QStringLiteral("TOP=140"), QStringLiteral("TOP=") + c.top);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+        f.close();
+
+        makeMain(file).show();
+        ASSERT_TRUE(qeltest::waitUntil([this] { return main->Shown; }, 20000));
+        QWidget* expl = windows->PrjExpl().Window();
+        ASSERT_TRUE(expl->isVisible());
+        const QRect area = MaxPlacementFrame(main->screen()->availableGeometry(), main->frameGeometry());
+        const QRect frame = expl->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "frame at (" << frame.x() << ", " << frame.y() << ") " << frame.width()
+                                          << " x " << frame.height();
+        EXPECT_EQ(expl->width(), 500);
+        if (c.height == QLatin1String("300")) {
+            EXPECT_EQ(expl->height(), std::max(300, expl->minimumHeight()));
+        }
+        const TSavedWdwRec& rec = *Project->GetWdw(0);
+        EXPECT_EQ(QString::number(rec.Left), c.left);
+        EXPECT_EQ(QString::number(rec.Top), c.top);
+        EXPECT_EQ(QString::number(rec.Height), c.height);
+        // Saved again, the record is where the window is.
+        main->SaveWindowLayout();
+        bool saved = false;
+        for (int i = 0; i < Project->WdwCount(); ++i)
+            if (const TSavedWdwRec* r = Project->GetWdw(i); r->WdwType == int(wkPrjExpl)) {
+                saved = true;
+                EXPECT_EQ(QPoint(r->Left, r->Top), frame.topLeft());
+            }
+        EXPECT_TRUE(saved);
+        endMain();
+    }
 }
 
 TEST_F(MainWindows, CloseAllWindowsAsksListWindowsUntilTheyHaveGone)
