@@ -32,54 +32,14 @@
 #             editor). It always runs in an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-check=0
-[ "${1:-}" = "--check" ] && check=1
-
-# The check runs in an X server of its own whatever DISPLAY says: its
-# screenshots are that server's frame buffer, under openbox.
-if [ -z "${QEL_DEMO_IN_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "$check" = 1 ]; }; then
-  bash scripts/install-deps.sh
-  . scripts/screenshot.sh
-  export QEL_DEMO_IN_XVFB=1 QEL_DEMO_FBDIR=$PWD/${QEL_BUILD_DIR:-build}/xvfb-screen
-  mkdir -p "$QEL_DEMO_FBDIR"
-  exec xvfb-run -a -s "$(xvfb_server_args "$QEL_DEMO_FBDIR")" bash "$0" "$@"
-fi
-. scripts/screenshot.sh
-# The X server may still be starting (a program started too early aborts
-# without a display).
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; exit 1; }
-if [ -n "${QEL_DEMO_IN_XVFB:-}" ]; then
-  . scripts/window-manager.sh
-  start_window_manager
-fi
-
-build=${QEL_BUILD_DIR:-build}
-if [ "$check" = 0 ] || [ ! -x "$build/apps/halvorn/halvorn" ]; then
-  bash scripts/build.sh
-fi
-
-demo=$PWD/$build/demo
-rm -rf "$demo"
-mkdir -p "$demo/run"
-chmod 700 "$demo/run"
-export QEL_REGISTRY=$demo/registry.reg XDG_RUNTIME_DIR=$demo/run
-link=$demo/ttyDEMO
-log=$demo/invsim.log
-
-out=$demo/invsim.out
-"$build/sim/invsim" --din --addr 1,2 --config data/configs/type0021.json --baud 9600 --rate-only \
-  --log "$log" --link "$link" >"$out" &
-sim=$!
-trap 'kill $sim 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done
-[ -s "$out" ] || { echo "the simulator did not start" >&2; exit 1; }
+. scripts/demo-setup.sh
+check_name="demo check"
+demo_begin "$@"
+demo_build apps/halvorn/halvorn
+demo_folder demo
+demo_simulator ttyDEMO --din --addr 1,2 --config data/configs/type0021.json --baud 9600 --rate-only
 echo "Simulator: two inverters of type 21 (addresses 1 and 2) on $link, 9600 bit/s"
-
-"$build/tools/qel-install/qel-install" --prefix "$demo/prefix" --registry "$QEL_REGISTRY" \
-  --lang "$build/data/lang" --configs "$build/data/configs" --help-pages "$build/data/help" \
-  --resources "$build/data/icons" --port "COM1=$link" --language "${QEL_DEMO_LANGUAGE:-0}" \
-  --library "PAPI.DLL=$PWD/$build/sim/cards/libsimpbs.so" >/dev/null
+demo_install --library "PAPI.DLL=$PWD/$build/sim/cards/libsimpbs.so"
 # The fieldbus window is a commissioning aid the install leaves off.
 sed -i 's/"EnableFbsWindow"=dword:00000000/"EnableFbsWindow"=dword:00000001/I' "$QEL_REGISTRY"
 cat >"$demo/dpcard.json" <<JSON
@@ -96,10 +56,7 @@ if [ "$check" = 0 ]; then
 fi
 
 # ---- CI check
-"$build/apps/halvorn/halvorn" "$demo/prefix/data/demo.pr5" >"$demo/halvorn.out" 2>&1 &
-app=$!
-trap 'kill $sim 2>/dev/null || true; kill $app 2>/dev/null || true' EXIT
-fail() { echo "demo check: $*" >&2; cat "$demo/halvorn.out" >&2 || true; exit 1; }
+demo_start_app "$demo/halvorn.out" "$build/apps/halvorn/halvorn" "$demo/prefix/data/demo.pr5"
 
 win=""
 for _ in $(seq 300); do
@@ -384,8 +341,7 @@ shown_clients() {
 # progress window, no bar; the bar then comes across the top of the screen.
 check_startup_search() {
   local id name w h seen=0 bar="" others end=$((SECONDS + 90))
-  "$build/apps/halvorn/halvorn" >"$demo/halvorn-new.out" 2>&1 &
-  app=$!
+  demo_start_app "$demo/halvorn-new.out" "$build/apps/halvorn/halvorn"
   while [ -z "$bar" ]; do
     others=""
     for id in $(shown_clients); do
@@ -419,8 +375,7 @@ check_startup_search() {
   [ "$x $y $w" = "0 0 $(xdotool getdisplaygeometry | cut -d' ' -f1)" ] ||
     fail "after the search the bar's frame is $w x $h at $x,$y, not across the top of the screen"
   echo "Bar after the search: \"$(xdotool getwindowname "$bar")\", frame $w x $h at $x,$y"
-  kill $app
-  wait $app 2>/dev/null || true
+  demo_kill_app
 }
 
 # A project whose explorer record comes from a bigger screen; Arrange with
@@ -430,8 +385,7 @@ check_window_places() {
   local big=$demo/prefix/data/big.pr5 bar expl list sw sh bb x y w h
   read -r sw sh <<<"$(xdotool getdisplaygeometry)"
   sed 's/^LEFT=0\b/LEFT=2200/; s/^TOP=140\b/TOP=1300/' "$demo/prefix/data/demo.pr5" >"$big"
-  "$build/apps/halvorn/halvorn" "$big" >"$demo/halvorn-places.out" 2>&1 &
-  app=$!
+  demo_start_app "$demo/halvorn-places.out" "$build/apps/halvorn/halvorn" "$big"
   bar=$(new_window '^Halvorn - big' 60 "") || fail "no bar with big.pr5"
   win=$bar
   expl=$(new_window '^Project explorer' 30 "") || fail "no project explorer with big.pr5"

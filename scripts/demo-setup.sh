@@ -1,0 +1,107 @@
+# Sourced by the demo scripts (run-demo.sh, run-quintel.sh): the set-up they
+# share, from the X server to the installed program. Each script keeps its
+# own simulator arguments, install options and checks. The functions work
+# in the script's variables:
+#   check      1 with --check (CI: no user), else 0
+#   build      the build folder ($QEL_BUILD_DIR, default build)
+#   demo       the demo's own folder, made fresh by demo_folder
+#   link, log  the simulator's link and request log
+#   sim, app   the simulator's and the program's process ids, ended on exit
+#   check_name what the check's failures begin with (set by the script)
+. scripts/screenshot.sh
+. scripts/window-manager.sh
+
+sim="" app="" app_out=""
+
+# Reads the script's arguments $@ and makes sure of an X server with a
+# window manager: without a display, and always for the check, the script
+# runs again under an Xvfb of its own (its screenshots are that server's
+# frame buffer) with openbox.
+demo_begin() {
+  check=0
+  if [ "${1:-}" = "--check" ]; then check=1; fi
+  build=${QEL_BUILD_DIR:-build}
+  if [ -z "${QEL_DEMO_IN_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "$check" = 1 ]; }; then
+    bash scripts/install-deps.sh
+    export QEL_DEMO_IN_XVFB=1 QEL_DEMO_FBDIR=$PWD/$build/xvfb-screen
+    mkdir -p "$QEL_DEMO_FBDIR"
+    exec xvfb-run -a -s "$(xvfb_server_args "$QEL_DEMO_FBDIR")" bash "$0" "$@"
+  fi
+  demo_wait_for_x
+  if [ -n "${QEL_DEMO_IN_XVFB:-}" ]; then start_window_manager; fi
+}
+
+# The X server may still be starting (a program started too early aborts
+# without a display).
+demo_wait_for_x() {
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; exit 1; }
+}
+
+# Builds the tree; the check reuses a build that has program $1 (a path
+# in the build folder).
+demo_build() {
+  if [ "$check" = 0 ] || [ ! -x "$build/$1" ]; then
+    bash scripts/build.sh
+  fi
+}
+
+# Makes the demo's folder $build/$1 afresh, with the settings store and the
+# lock folder the programs use.
+demo_folder() {
+  demo=$PWD/$build/$1
+  rm -rf "$demo"
+  mkdir -p "$demo/run"
+  chmod 700 "$demo/run"
+  export QEL_REGISTRY=$demo/registry.reg XDG_RUNTIME_DIR=$demo/run
+  log=$demo/invsim.log
+}
+
+# Starts the simulator with arguments $2... on pseudo-terminal link $1 in
+# the demo's folder, logging every request, and waits until it serves.
+demo_simulator() {
+  local out=$demo/invsim.out
+  link=$demo/$1
+  shift
+  "$build/sim/invsim" "$@" --log "$log" --link "$link" >"$out" &
+  sim=$!
+  trap demo_end_processes EXIT
+  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done
+  [ -s "$out" ] || { echo "the simulator did not start" >&2; exit 1; }
+}
+
+# The install step into the demo's folder: program folder, settings store
+# with COM1 mapped to the simulator's link, the language from
+# QEL_DEMO_LANGUAGE (0 English, the default; 1 German); $@ are more options.
+demo_install() {
+  "$build/tools/qel-install/qel-install" --prefix "$demo/prefix" --registry "$QEL_REGISTRY" \
+    --lang "$build/data/lang" --configs "$build/data/configs" --help-pages "$build/data/help" \
+    --resources "$build/data/icons" --port "COM1=$link" --language "${QEL_DEMO_LANGUAGE:-0}" "$@" >/dev/null
+}
+
+# Starts program $2 with arguments $3... for the check, its output into
+# file $1 (shown when the check fails).
+demo_start_app() {
+  app_out=$1
+  shift
+  "$@" >"$app_out" 2>&1 &
+  app=$!
+}
+
+# Ends the program started for the check.
+demo_kill_app() {
+  kill $app
+  wait $app 2>/dev/null || true
+}
+
+demo_end_processes() {
+  kill $sim 2>/dev/null || true
+  if [ -n "$app" ]; then kill $app 2>/dev/null || true; fi
+}
+
+# Ends the check with status 1, saying why and showing the program's output.
+fail() {
+  echo "$check_name: $*" >&2
+  cat "$app_out" >&2 || true
+  exit 1
+}
