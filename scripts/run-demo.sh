@@ -338,7 +338,7 @@ shown_clients() {
 
 # Started without a project, Halvorn builds one by a bus search. Until the
 # search has ended the user sees the splash (455 x 293) and the search's
-# progress window, no bar; the bar then comes across the top of the screen.
+# progress windows, no bar; the bar then comes across the top of the screen.
 check_startup_search() {
   local id name w h seen=0 bar="" others end=$((SECONDS + 90))
   demo_start_app "$demo/halvorn-new.out" "$build/apps/halvorn/halvorn"
@@ -351,6 +351,9 @@ check_startup_search() {
       [ -n "$h" ] || continue
       case "$name" in
         "Halvorn - "*) bar=$id ;;
+        # A configuration the search finds is read with a progress
+        # window of its own.
+        "Reading configuration") ;;
         "Searching for inverters")
           if [ $seen = 0 ]; then
             seen=1
