@@ -88,6 +88,9 @@ bool AskWindowSystem(QWidget* Window, int MaxMs, const std::function<void()>& Ac
     while (w && w->isVisible() && !watch.came && !deadline.hasExpired()) {
         SleepOnWindow(w, int(std::clamp<qint64>(deadline.remainingTime(), 1, kRecheckMs)),
                       [&watch](QEventLoop& loop) { watch.loop = &loop; });
+        // The answer check may look at the window: not once it has gone.
+        if (!w)
+            break;
         watch.recheck();
     }
     return watch.came;
