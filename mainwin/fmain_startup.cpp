@@ -319,7 +319,9 @@ void TFMain::finishStartup()
     // The bar into the work area and on screen, then the windows saved with
     // the project below it.
     PlaceBarInWorkArea();
-    if (showRequested_)
+    // Ended by the user during the start-up: closed without coming on
+    // screen first.
+    if (showRequested_ && !closeRequested_)
         showPlacedBar();
     RestoreWindows();
     Shown = true;

@@ -473,3 +473,17 @@ TEST_F(MainWinTest, TheBarComesOnScreenOnlyWithItsTextsAndItsPlace)
     EXPECT_EQ(m.frameGeometry().topLeft(), work.topLeft());
     EXPECT_EQ(m.frameGeometry().width(), work.width());
 }
+
+TEST_F(MainWinTest, AStartUpTheUserEndsClosesWithoutTheBarComingOnScreen)
+{
+    // No project, and the second button of the question after it: the end.
+    setDword(kDefPrj, QStringLiteral("Ansi"), 0);
+    ui->prj->messageAnswers = {1};
+    ui->messageAnswers = {1};
+    TFMain& m = makeMain();
+    ShowWitness witness(m);
+    m.show();
+    ASSERT_TRUE(qeltest::waitUntil([this] { return !ui->terminated.empty(); }, 20000));
+    EXPECT_EQ(ui->terminated, std::vector<int>{1});
+    EXPECT_EQ(witness.shows, 0);
+}
