@@ -286,11 +286,16 @@ void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
     // inside's size. A record from a bigger screen, or a damaged one, is
     // brought into the work area below the bar; the record stays as it is.
     // The window grows to its least size anyway: placed at that size.
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    // On a desktop of several screens a record that lies on one of them
+    // stays there; the bar counts only on its own screen.
+    QScreen* barScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    QScreen* s = QGuiApplication::screenAt(QPoint(rec.Left, rec.Top));
+    if (!s)
+        s = barScreen;
+    const QRect bar = isVisible() && s == barScreen ? frameGeometry() : QRect();
     const int width = std::max(rec.Width, w->minimumWidth());
     const int height = std::max(rec.Height, w->minimumHeight());
-    const QRect frame = s ? RestoredFrame(s->availableGeometry(), isVisible() ? frameGeometry() : QRect(), rec.Left,
-                                          rec.Top, width, height, m)
+    const QRect frame = s ? RestoredFrame(s->availableGeometry(), bar, rec.Left, rec.Top, width, height, m)
                           : QRect(QPoint(rec.Left, rec.Top), QSize(width, height).grownBy(m));
     if (normal) {
         // Its frame as the window manager now draws it: placed by its
