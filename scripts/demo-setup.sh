@@ -92,6 +92,7 @@ demo_start_app() {
 demo_kill_app() {
   kill $app
   wait $app 2>/dev/null || true
+  app=""
 }
 
 demo_end_processes() {
