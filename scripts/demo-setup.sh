@@ -34,7 +34,7 @@ demo_begin() {
 # The X server may still be starting (a program started too early aborts
 # without a display).
 demo_wait_for_x() {
-  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; exit 1; }
 }
 
@@ -66,7 +66,7 @@ demo_simulator() {
   "$build/sim/invsim" "$@" --log "$log" --link "$link" >"$out" &
   sim=$!
   trap demo_end_processes EXIT
-  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$out" ] && break; sleep 0.1; done
   [ -s "$out" ] || { echo "the simulator did not start" >&2; exit 1; }
 }
 
