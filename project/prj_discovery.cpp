@@ -390,6 +390,9 @@ int TVortalinPrj::NewPrj(const QString& Name, int FirstAdr, int LastAdr, int Wat
         if (OnInvProtChanged)
             OnInvProtChanged(this, a, prOffline);
     FileName.clear();
+    // A new project, not a change of the former one: a declined save of the
+    // former project must not come back as a question about this one.
+    Modified = false;
     PrjName = Name.isEmpty() ? DefPrjName : Name;
     SetWatchInterval(WatchInterval);
     Remarks.clear();

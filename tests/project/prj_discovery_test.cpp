@@ -390,8 +390,13 @@ TEST_F(DiscoveryTest, SearchFindsTheInvertersOnTheLineWithItsProgress)
     prj.MsgCancelText = QStringLiteral("Stop");
     prj.Remarks = QStringList{QStringLiteral("old")};
     prj.FileName = QStringLiteral("/old.pr5");
+    // The former project was changed and its save declined.
+    prj.Modified = true;
 
     ASSERT_EQ(prj.NewPrj(QStringLiteral("Line"), 1, 4, 30, kDin), 0);
+
+    // What the search built is a new project, not a change of the old one.
+    EXPECT_FALSE(prj.Modified);
 
     EXPECT_EQ(entries(), (std::vector<int>{2, 3}));
     for (auto [adr, cfg] : {std::pair{2, 21}, {3, 25}}) {
@@ -571,9 +576,11 @@ TEST_F(DiscoveryTest, SearchThatFindsNothingRestoresTheRateAndReportsFreedEntrie
         ui2->messageAnswers = {0, c.noCfgAnswer};
         ui2->cfgAnswers = {22};
         progress->texts.clear();
+        prj.Modified = true;
 
         EXPECT_EQ(prj.NewPrj(QStringLiteral("Empty"), 1, 1, 5, kDin), c.result);
         EXPECT_EQ(entries(), c.entries);
+        EXPECT_FALSE(prj.Modified);
         EXPECT_EQ(sel->Ansi()->GetBaudrate(), B_19200);
         const QStringList rates = progress->texts.filter(QStringLiteral("DIN66019, Inv 1, COM1, "));
         ASSERT_EQ(rates.size(), 9);
