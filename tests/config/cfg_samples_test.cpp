@@ -203,4 +203,25 @@ TEST(CfgSource, HeaderParametersMustAgreeWithTheInfo)
     EXPECT_TRUE(problems[0].contains(QStringLiteral("maxSet")));
 }
 
+// A complete list takes every parameter without flag 0x4000; one that the
+// bus cannot write must carry the download mode RO, or downloading the list
+// to an inverter of the type stops on it.
+TEST(SampleSources, ParametersOfACompleteListThatTheBusCannotWriteAreReadOnlyForDownloads)
+{
+    const QDir dir(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/configs")));
+    const QStringList sources = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_GE(sources.size(), 5);
+    for (const QString& name : sources) {
+        SCOPED_TRACE(name.toStdString());
+        CfgSource src;
+        QStringList errors;
+        ASSERT_TRUE(CfgSourceFromJsonText(readFile(dir.filePath(name)), src, errors)) << qPrintable(errors.join('\n'));
+        for (const auto& g : src.cfg->GrpList)
+            for (const auto& p : g->ParaList)
+                if (!(p->Flags & (ParaFlag::NotInCompleteList | ParaFlag::BusWrite)))
+                    EXPECT_TRUE(p->Flags & ParaFlag::DownloadRO)
+                        << std::hex << "parameter 0x" << uint16_t(p->Addr) << " " << qPrintable(p->GetName(0));
+    }
+}
+
 }  // namespace

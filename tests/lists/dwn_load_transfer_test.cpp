@@ -173,6 +173,47 @@ TEST_F(DwnLoadSim, ParameterSaveSleepsDuringTheUploadAndEndsWhenItsWindowGoes)
     EXPECT_FALSE(saveDialog);
 }
 
+// A complete list of every sample type downloads without an error: a
+// parameter the bus cannot write is left out by its download mode.
+TEST_F(DwnLoadSim, CompleteListOfEverySampleTypeDownloadsWithoutAnError)
+{
+    const int kTypes[] = {3, 21, 22, 25, 26};
+    for (int i = 0; i < int(std::size(kTypes)); ++i) {
+        const int type = kTypes[i];
+        SCOPED_TRACE(type);
+        const QString bin = prj.BinPath + TVortalinCfgList::BinFileName(type);
+        if (!QFile::exists(bin))
+            ASSERT_TRUE(QFile::copy(sampleBin(type), bin));
+        const int adr = 10 + i;
+        auto inv = qeltest::sampleInverter(adr, type);
+        din.addInverter(inv);
+        addInv(adr, type, QStringLiteral("Sample"));
+        sel->SetProtocol(adr, prANSI);
+
+        TDwnLoad* w = open(adr);
+        ASSERT_NE(w, nullptr);
+        answerer.shown.clear();
+        answerer.answers = {0};  // the first build choice, where there is a question
+        w->DoMakeList();
+        ASSERT_GT(w->Engine().Lines.size(), 10u);
+        answerer.shown.clear();
+        answerer.answers = {0};  // Yes to the download
+        w->DoDownload();
+        ASSERT_TRUE(qeltest::waitUntil([&] { return w->Engine().TransferState == DwnTransfer::Idle; }, 30000));
+        for (const auto& m : answerer.shown)
+            EXPECT_FALSE(m.text.startsWith(txt(0, 22))) << m.text.toStdString();
+        ASSERT_FALSE(answerer.shown.empty());
+        EXPECT_EQ(answerer.shown.back().text, txt(2, 2));
+        int writes = 0;
+        for (const auto& r : inv->handledRequests())
+            writes += r.isWrite;
+        EXPECT_GT(writes, 10);
+        w->Engine().Modified = false;
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // ---------------------------------------------------------------- print
 
 QString pdfText(const QString& pdf)

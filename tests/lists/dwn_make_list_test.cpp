@@ -60,7 +60,7 @@ TEST_F(DwnTest, CompleteListOfATypeWithoutSetsAsksNothing)
     // Group 1 in full, then a blank line; groups that gave nothing get none.
     EXPECT_EQ(linesOf(l, 5, 1), (std::vector<L>{{0x0101, 500, 0, -1}}));
     EXPECT_EQ(linesOf(l, 16, 2), (std::vector<L>{{0x010C, 3, 0, -1}, kBlank}));
-    EXPECT_EQ(linesOf(l, 27), (std::vector<L>{{0x030A, 16711935, 0, -1}, kBlank, {0x1601, 253, 0, -1}, kBlank}));
+    EXPECT_EQ(linesOf(l, 27), (std::vector<L>{{0x030A, 16711935, 0, -1}, kBlank, {0x1601, 253, 1, -1}, kBlank}));
     for (const auto& e : l) {
         EXPECT_FALSE(e->OwnsPara);
         EXPECT_TRUE(e->Note.isEmpty());
@@ -87,7 +87,7 @@ TEST_F(DwnTest, CompleteListSavedWritesBlankLinesInTheirFixedForm)
               "0,3,100,0\r\n0,45,101,0\r\n1,45,101,0\r\n2,50,101,0\r\n3,45,101,0\r\n"
               "4,40,101,0\r\n5,150,101,0\r\n6,140,101,0\r\n7,200,101,0\r\n");
     EXPECT_EQ(lines.mid(9, 4), (QList<QByteArray>{"1,5179,0,-1;\r", "2,3,1,-1;\r", "0,0,5,0;\r", "2,3,1,-1;\r"}));
-    EXPECT_EQ(lines.mid(36), (QList<QByteArray>{"778,16711935,0,-1;\r", "0,0,5,0;\r", "5633,253,0,-1;\r",
+    EXPECT_EQ(lines.mid(36), (QList<QByteArray>{"778,16711935,0,-1;\r", "0,0,5,0;\r", "5633,253,1,-1;\r",
                                                 "0,0,5,0;"}));
     for (int i = 9; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -145,7 +145,7 @@ TEST_F(DwnTest, CompleteListBuildModes)
     ASSERT_EQ(m, 4u);
     for (int s = 0; s < 8; ++s)
         EXPECT_EQ(linesOf(l, m + size_t(s), 1), (std::vector<L>{{0x0101, 500, 0, 1 << s}}));
-    EXPECT_EQ(linesOf(l, find(l, 0x0104, 1), 2), (std::vector<L>{{0x0104, 1450, 0, 1}, {0x0105, 700, 0, 1}}));
+    EXPECT_EQ(linesOf(l, find(l, 0x0104, 1), 2), (std::vector<L>{{0x0104, 1450, 0, 1}, {0x0105, 700, 1, 1}}));
     const size_t b = find(l, 0x0201, 1);
     EXPECT_EQ(linesOf(l, b + 9, 4), (std::vector<L>{{0x0201, 3, 2, 1}, {0x0202, 0, 0, 1}, {0x0203, 0, 0, 1},
                                                     {0x0204, 10, 0, 1}}));
