@@ -34,6 +34,8 @@ void TQuintelProgram::Save()
     LastResult = Engine.SaveToFile(FileName);
     if (LastResult != 0)
         message(19, oneButton(), icError, FileName, QString::number(LastResult), 0, 0);
+    else
+        Modified = false;
     UpdateCaption();
 }
 
@@ -337,6 +339,16 @@ void TQuintelProgram::Copy()
 
 void TQuintelProgram::Quit()
 {
+    // As the lists of the main program: Yes saves through the save dialog and
+    // asks again while the table is still unsaved; Cancel stays.
+    while (Modified && !Ending) {
+        const int a = message(34, yesNoCancel(), icConfirmation, {}, {}, 0, 2);
+        if (a == 1)
+            break;
+        if (a != 0)
+            return;
+        Save();
+    }
     if (message(28, yesNo(), icConfirmation, {}, {}, -1, 1) != 0)
         return;
     Ending = true;

@@ -318,6 +318,7 @@ void TQuintelProgram::editSelected()
         Engine.SetValue(id, value);
     } else if (tCpEntry* now = Engine.GetEntry(id)) {
         now->Value = value;
+        Modified = true;
         Rows.SetValueText(id, now->Para->ValueToText(value, ParaLang, QLatin1Char('+'), true));
     }
 }

@@ -39,6 +39,11 @@ QStringList TQuintelProgram::yesNo() const
     return {QStringLiteral("3") + text(0, 8), QStringLiteral("4") + text(0, 9)};
 }
 
+QStringList TQuintelProgram::yesNoCancel() const
+{
+    return yesNo() << QStringLiteral("6") + text(0, 7);
+}
+
 int TQuintelProgram::messageLines(const QStringList& lines, const QStringList& buttons, int icon,
                                   const QString& p1, const QString& p2, int def, int cancel)
 {
@@ -293,7 +298,11 @@ void TQuintelProgram::startEngine(bool withCfg, bool afresh)
     FRestartReading = false;
 }
 
-void TQuintelProgram::clearTable() { Rows.Clear(); }
+void TQuintelProgram::clearTable()
+{
+    Rows.Clear();
+    Modified = false;
+}
 
 QString TQuintelProgram::ValueText(const tCpEntry& e) const
 {

@@ -72,6 +72,9 @@ public:
     int ParaLang = 0;
     bool Offline = false;
     QString FileName;
+    // The table was changed offline since it was opened or saved; Quit asks
+    // to save it first.
+    bool Modified = false;
     int LastResult = 0;
     int SelectedRow = -1;  // the table's selected row, -1 none (set by the window)
     bool Ending = false;
@@ -131,6 +134,7 @@ private:
                 int def, int cancel);
     QStringList oneButton() const;
     QStringList yesNo() const;
+    QStringList yesNoCancel() const;
     QString invCaption() const;
     void updateInvBtn();
     void updateComBtn();

@@ -228,6 +228,70 @@ TEST_F(ProgramCommandsTest, EditReachesTheInverterOnlineAndTheRowOffline)
     EXPECT_EQ(inv->value(0x101, 0), 550);
 }
 
+// An offline change is not lost on Quit: a changed table asks to save
+// before the quit question; an unchanged one asks only that.
+TEST_F(ProgramCommandsTest, QuitAsksToSaveATableChangedOffline)
+{
+    startWith(21, 9);
+    const QString file = path(QStringLiteral("q.cp5"));
+    ui.saveFile = file;
+    request(&TQuintelProgram::SaveReq);
+    ui.openFile = file;
+    request(&TQuintelProgram::OpenReq);
+    ASSERT_TRUE(prog->Offline);
+    const QByteArray before = readFile(file);
+    const QString saveQuestion = text(0, 34).section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(saveQuestion.isEmpty());
+    ASSERT_NE(saveQuestion, QStringLiteral("???"));
+
+    // Unchanged: the quit question alone, as before.
+    ui.messages.clear();
+    ui.answers = {1};
+    request(&TQuintelProgram::QuitReq);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].Msg, QStringList{text(0, 28)});
+    EXPECT_FALSE(ui.ended);
+
+    ui.onEdit = [](const std::shared_ptr<TParaRec>&, const QString&, int32_t& v) {
+        v = 300;
+        return true;
+    };
+    prog->SelectedRow = 1;
+    request(&TQuintelProgram::EditReq);
+    ASSERT_TRUE(prog->Modified);
+
+    struct Case {
+        const char* name;
+        std::deque<int> answers;  // in the order the questions come
+        int saveQuestions;
+        int saveCalls;
+        int quitQuestions;
+        bool ended;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"cancel stays", {2}, 1, 0, 0, false, false},
+        {"no goes on to the quit question", {1, 1}, 1, 0, 1, false, false},
+        {"a cancelled save dialog asks again", {0, 2}, 2, 1, 0, false, false},
+        // Save question, overwrite question, quit question.
+        {"yes saves, then quits", {0, 0, 0}, 1, 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.saveCalls = 0;
+        ui.saveFile = c.saved ? file : QString();
+        ui.answers = c.answers;
+        request(&TQuintelProgram::QuitReq);
+        EXPECT_EQ(ui.count(saveQuestion), c.saveQuestions);
+        EXPECT_EQ(ui.count(text(0, 28)), c.quitQuestions);
+        EXPECT_EQ(ui.saveCalls, c.saveCalls);
+        EXPECT_EQ(ui.ended, c.ended);
+        EXPECT_EQ(prog->Modified, !c.saved);
+        EXPECT_EQ(readFile(file) != before, c.saved);
+    }
+}
+
 TEST_F(ProgramCommandsTest, DownloadIntoTheSameInverter)
 {
     auto inv = addInverter(1, 21);
