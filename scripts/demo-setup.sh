@@ -15,20 +15,75 @@ sim="" app="" app_out=""
 
 # Reads the script's arguments $@ and makes sure of an X server with a
 # window manager: without a display, and always for the check, the script
-# runs again under an Xvfb of its own (its screenshots are that server's
-# frame buffer) with openbox.
+# runs again in an Xvfb of its own (its screenshots are that server's
+# frame buffer) with openbox, and ends with its status.
 demo_begin() {
   check=0
   if [ "${1:-}" = "--check" ]; then check=1; fi
   build=${QEL_BUILD_DIR:-build}
   if [ -z "${QEL_DEMO_IN_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "$check" = 1 ]; }; then
     bash scripts/install-deps.sh
-    export QEL_DEMO_IN_XVFB=1 QEL_DEMO_FBDIR=$PWD/$build/xvfb-screen
-    mkdir -p "$QEL_DEMO_FBDIR"
-    exec xvfb-run -a -s "$(xvfb_server_args "$QEL_DEMO_FBDIR")" bash "$0" "$@"
+    local status=0
+    in_own_x_server bash "$0" "$@" || status=$?
+    exit $status
   fi
   demo_wait_for_x
   if [ -n "${QEL_DEMO_IN_XVFB:-}" ]; then start_window_manager; fi
+}
+
+# Runs command $@ in an Xvfb of its own and returns its status. The server
+# chooses a free display itself and says which once it takes connections
+# (-displayfd): choosing a number first and starting the server on it
+# after races with any other run doing the same. Its frame buffer
+# ($QEL_DEMO_FBDIR) and cookie ($XAUTHORITY) are in a new folder, so any
+# number of runs go side by side without one reading another's screen.
+# The server and the folder go when the command ends, also when it fails
+# or this script is stopped.
+in_own_x_server() {
+  local dir cookie display status=0
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/qel-xvfb.XXXXXX")
+  x_server_pid="" x_command_pid="" x_server_dir=$dir
+  trap 'end_own_x_server; exit 143' TERM
+  trap 'end_own_x_server; exit 130' INT
+  trap 'end_own_x_server; exit 129' HUP
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  # The server takes every cookie in its file, whatever display it names;
+  # a client looks one up by its display, added once the number is known.
+  : >"$dir/auth"
+  xauth -q -f "$dir/auth" add :0 . "$cookie"
+  mkfifo "$dir/displayfd"
+  # shellcheck disable=SC2046
+  Xvfb -displayfd 3 -auth "$dir/auth" $(xvfb_server_args "$dir") 3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+  x_server_pid=$!
+  # The server ending before it is ready closes the pipe: no wait then.
+  if ! read -r -t 30 display <"$dir/displayfd" || [ -z "$display" ]; then
+    echo "the X server did not start" >&2
+    cat "$dir/xvfb.log" >&2
+    end_own_x_server
+    return 1
+  fi
+  xauth -q -f "$dir/auth" add ":$display" . "$cookie"
+  DISPLAY=:$display XAUTHORITY=$dir/auth QEL_DEMO_FBDIR=$dir QEL_DEMO_IN_XVFB=1 "$@" &
+  x_command_pid=$!
+  wait $x_command_pid || status=$?
+  x_command_pid=""
+  end_own_x_server
+  trap - TERM INT HUP
+  return $status
+}
+
+# Stops what in_own_x_server started and removes its folder.
+end_own_x_server() {
+  if [ -n "$x_command_pid" ]; then
+    kill $x_command_pid 2>/dev/null || true
+    wait $x_command_pid 2>/dev/null || true
+  fi
+  if [ -n "$x_server_pid" ]; then
+    kill $x_server_pid 2>/dev/null || true
+    wait $x_server_pid 2>/dev/null || true
+  fi
+  rm -rf "$x_server_dir"
+  x_command_pid="" x_server_pid=""
 }
 
 # The X server may still be starting (a program started too early aborts

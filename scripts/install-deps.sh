@@ -13,13 +13,38 @@ packages=(
 )
 
 missing=()
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# apt-get $@; while another package manager (an unattended upgrade, a
+# second build) holds its lock, waits for it, up to 10 minutes, saying so.
+apt_get() {
+  local err end=$((SECONDS + 600)) pause=0.2 said=0 status
+  err=$(mktemp)
+  while :; do
+    status=0
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$err" || status=$?
+    if [ $status = 0 ] || ! grep -qi 'could not get lock\|unable to acquire the dpkg frontend lock' "$err" ||
+       [ $SECONDS -ge $end ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return $status
+    fi
+    if [ $said = 0 ]; then
+      echo "Waiting for the package manager's lock (up to 10 minutes): $(grep -i -m 1 'lock' "$err")"
+      said=1
+    fi
+    sleep $pause
+    pause=$(awk -v p="$pause" 'BEGIN {print (p * 2 > 5) ? 5 : p * 2}')
+  done
+}
+
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
