@@ -32,7 +32,7 @@ struct TDwnMessage {
     int Buttons = dblOk;
     QString Title;
     int Icon = dmiInformation;
-    QString P1, P2;
+    QString P1, P2, P3;
     int Default = 0;
     int Cancel = -1;       // -1: no cancel button
     int HelpContext = 0;   // while the message is shown

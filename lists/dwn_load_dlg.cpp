@@ -44,7 +44,7 @@ int TDwnLoadDlg::Message(const TDwnMessage& Msg)
     const int saved = UserMsgHelpContext;
     UserMsgHelpContext = Msg.HelpContext;
     const int r = UserMessageDlg(Msg.Lines, DwnButtonList(texts_, lists_, Msg.Buttons), Msg.Title, Msg.Icon,
-                                 Msg.P1, Msg.P2, QString(), Msg.Default, Msg.Cancel);
+                                 Msg.P1, Msg.P2, Msg.P3, Msg.Default, Msg.Cancel);
     UserMsgHelpContext = saved;
     return r;
 }

@@ -229,12 +229,20 @@ void TDwnLoadEngine::LoadData(const QString& Name)
     Remark.clear();
     bool cfgMode = true;  // modes come from the configuration while on
     bool stopped = false;
+    TListReadReport report;
+    report.Empty = true;
+    int lineNo = 0;
     for (const QString& raw : SplitDwnFileLines(bytes)) {
+        ++lineNo;
         const TDwnFileLine l = ParseDwnLine(raw);
+        if (l.kind != TDwnFileLine::Empty)
+            report.Empty = false;
         if (l.kind == TDwnFileLine::Remark) {
             Remark << l.Text;
             continue;
         }
+        if (l.kind == TDwnFileLine::Ignored)
+            report.Drop(lineNo);
         if (l.kind != TDwnFileLine::Fields)
             continue;
         if (l.FieldCount >= 3)
@@ -255,7 +263,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         }
     }
     notify_->RefreshView(true);
-    if (!stopped) {
+    if (!stopped && report.Whole()) {
         FileName = Name;
         notifyCaption();
         Modified = false;
@@ -263,6 +271,19 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         notify_->AddProjEnabled();
     }
     ui_.BusyCursor(false);
+    if (!stopped && !report.Whole()) {
+        // The list stays untitled, so that saving asks for a name rather
+        // than replacing the file with the part that was understood.
+        TDwnMessage m;
+        m.Lines = report.Empty ? textLines(0, 53) : textLines(0, 52);
+        m.Buttons = dblOk;
+        m.Title = GetShortName();
+        m.Icon = dmiError;
+        m.P1 = Name;
+        m.P2 = QString::number(report.FirstBadLine);
+        m.P3 = QString::number(report.Dropped);
+        ui_.Message(m);
+    }
 }
 
 bool TDwnLoadEngine::readConfigLine(int number, bool& cfgMode)

@@ -14,6 +14,7 @@
 #include "lists/dwn_entry.h"
 #include "lists/dwn_file.h"
 #include "lists/dwn_interaction.h"
+#include "lists/list_read_report.h"
 
 #include <QObject>
 #include <QPointer>

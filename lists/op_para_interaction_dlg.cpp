@@ -8,7 +8,7 @@ int TOpParaInteractionDlg::Message(const TDwnMessage& Msg)
     QStringList buttons = ButtonListOf(lists_, Msg.Buttons);
     if (buttons.isEmpty())
         buttons = {QStringLiteral("0OK")};
-    return UserMessageDlg(Msg.Lines, buttons, Msg.Title, Msg.Icon, Msg.P1, Msg.P2, QString(), Msg.Default,
+    return UserMessageDlg(Msg.Lines, buttons, Msg.Title, Msg.Icon, Msg.P1, Msg.P2, Msg.P3, Msg.Default,
                           Msg.Cancel);
 }
 

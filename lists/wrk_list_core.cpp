@@ -205,6 +205,9 @@ int TWrkListCore::LoadFromFile(const QString& Path)
 {
     ClearRows();
     Comments.clear();
+    LoadFault = TLoadFault::NotRead;
+    LoadFaultLine = 0;
+    LoadDropped = 0;
     QFile f(Path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (OnCommentsLoaded)
@@ -222,8 +225,18 @@ int TWrkListCore::LoadFromFile(const QString& Path)
         rows = std::move(c.Rows);
     } else {
         wrkfile::WrkFileContent c = wrkfile::ReadWrkFile(bytes);
-        ok = c.Ok;
+        ok = c.Ok && c.Report.Whole();
         rows = std::move(c.Rows);
+        if (!c.Ok) {
+            LoadFault = TLoadFault::BadWidth;
+            LoadFaultLine = c.BadWidthLine;
+        } else if (c.Report.Empty) {
+            LoadFault = TLoadFault::Empty;
+        } else if (c.Report.Dropped > 0) {
+            LoadFault = TLoadFault::Dropped;
+            LoadFaultLine = c.Report.FirstBadLine;
+            LoadDropped = c.Report.Dropped;
+        }
         Comments = c.Comments;
         bool widths = false;
         for (int i = 0; i < 6; ++i) {
@@ -247,10 +260,19 @@ int TWrkListCore::LoadFromFile(const QString& Path)
     InsertItems(std::move(rows), model_.TrailingRow());
     if (!ok)
         return -1;
+    LoadFault = TLoadFault::None;
     FileName = Path;
     setCaption(Path);
     Modified = false;
     return 0;
+}
+
+void TWrkListCore::CommentsEdited(const QStringList& Lines)
+{
+    if (Lines == Comments)
+        return;
+    Comments = Lines;
+    Modified = true;
 }
 
 int TWrkListCore::SaveToFile(const QString& Path)

@@ -115,7 +115,23 @@ public:
     const TWrkListItem* PolledRow() const { return polled_.get(); }
 
     // ---- files
+    // 0: read whole and bound to the file. -1: not bound (the window keeps
+    // a new list's caption, so Save asks for a name); LoadFault says why and
+    // the rows that did read are shown.
     int LoadFromFile(const QString& Path);
+    enum class TLoadFault {
+        None,
+        NotRead,   // the file could not be read, or a trace file failed
+        BadWidth,  // a column width is not a number: reading stopped at LoadFaultLine
+        Dropped,   // LoadDropped row lines dropped, the first at LoadFaultLine
+        Empty,     // nothing but blank lines
+    };
+    TLoadFault LoadFault = TLoadFault::None;
+    int LoadFaultLine = 0;
+    int LoadDropped = 0;
+    // The comment memo's lines as the user edited them: a change sets
+    // Modified, as a change of the rows does.
+    void CommentsEdited(const QStringList& Lines);
     // 0 written; otherwise the I/O code, reported to the user, and
     // FileName, caption and Modified stay.
     int SaveToFile(const QString& Path);

@@ -131,8 +131,14 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
 {
     WrkFileContent out;
     std::array<bool, 6> seen{};
+    int lineNo = 0;
+    bool anything = false;
     for (const QString& line : SplitLines(fromCodePage(bytes, CodePage::Cp1252))) {
+        ++lineNo;
         const QString t = line.trimmed();
+        if (t.isEmpty())
+            continue;
+        anything = true;
         if (t.startsWith(QStringLiteral(";#"))) {
             const qsizetype eq = t.indexOf(u'=');
             const QString name = eq >= 0 ? t.left(eq) : t;
@@ -146,6 +152,7 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
                     int32_t w = 0;
                     if (!ParseDec(QStringView(t).mid(eq + 1).trimmed(), w)) {
                         out.Ok = false;
+                        out.BadWidthLine = lineNo;
                         return out;
                     }
                     out.Widths[size_t(col)] = w;
@@ -162,7 +169,10 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
         auto row = std::make_shared<TWrkListItem>();
         if (ParseLine(line, *row))
             out.Rows.push_back(std::move(row));
+        else
+            out.Report.Drop(lineNo);
     }
+    out.Report.Empty = !anything;
     return out;
 }
 

@@ -5,6 +5,7 @@
 // LF alone also read). Only the text form lives here; the window looks the
 // parameters up.
 
+#include "lists/list_read_report.h"
 #include "lists/wrk_list_item.h"
 
 #include <QByteArray>
@@ -41,6 +42,9 @@ QStringList MemoCommentLines(const QString& Memo);
 // What a work-list file holds, as far as it could be read.
 struct WrkFileContent {
     bool Ok = true;  // false: a column width was not a number (reading stopped there)
+    int BadWidthLine = 0;  // 1-based number of that line
+    // The row lines dropped (not integers), or a file of blank lines only.
+    TListReadReport Report;
     std::array<std::optional<int>, 6> Widths;
     QStringList Comments;
     std::vector<std::shared_ptr<TWrkListItem>> Rows;

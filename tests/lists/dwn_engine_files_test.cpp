@@ -137,7 +137,6 @@ TEST_F(DwnTest, OlderFileTakesModesFromTheConfigurationUntilALongerLine)
                                    "\r\n"
                                    "-32768,0;gap\r\n"  // blank line
                                    "-258,7\r\n"      // WA line for 0x0102
-                                   "258,100.5\r\n"   // ignored
                                    "259,5,3\r\n"     // three fields: modes from the file from here on
                                    "519,6\n"
                                    "7,3,5,2;b\r\n"    // blank line and user step with stray fields

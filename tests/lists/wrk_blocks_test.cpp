@@ -143,7 +143,7 @@ TEST_F(WrkBlocks, ALoadInsertsOneBlockAndScrollsToTheEndOnce)
     QByteArray text = ";comment\r\n";
     for (int i = 0; i < 200; ++i)
         text += "1,-1," + QByteArray::number(0x0101) + ";f" + QByteArray::number(i) + "\r\n";
-    text += "bad line\r\n-1,-1,-1;blank\r\n";
+    text += "-1,-1,-1;blank\r\n";
     WriteBytes(path("big.wr5"), text);
     showSmall();
     int scrolls = 0;

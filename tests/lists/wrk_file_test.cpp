@@ -117,7 +117,10 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
         {"crlf.wr5", ";c\r\n1,1,257;x\r\n2,0,264;y\r\n", 0, 2, {"c"}},
         {"cr.wr5", ";c\r1,1,257;x\r2,0,264;y\r", 0, 2, {"c"}},
         {"lf.wr5", ";c\n1,1,257;x\n2,0,264;y", 0, 2, {"c"}},
-        {"mixed.wr5", ";#OTHER=1\r\n ;#COLWIDTH_7=9\n;\r\nbad,1,1;x\r\n", 0, 0, {"#OTHER=1", "#COLWIDTH_7=9", ""}},
+        // A dropped row line leaves the list unbound; blank lines are no loss.
+        {"mixed.wr5", ";#OTHER=1\r\n ;#COLWIDTH_7=9\n;\r\nbad,1,1;x\r\n", -1, 0, {"#OTHER=1", "#COLWIDTH_7=9", ""}},
+        {"blank.wr5", ";c\r\n\r\n  \r\n1,1,257;x\r\n\r\n", 0, 1, {"c"}},
+        {"empty.wr5", "\r\n \r\n", -1, 0, {}},
         {"badwidth.wr5", ";a\r\n1,1,257;x\r\n;#COLWIDTH_3=abc\r\n2,0,264;y\r\n", -1, 1, {"a"}},
         {"dupwidth.wr5", ";#COLWIDTH_3=55\r\n;#COLWIDTH_3=abc\r\n", 0, 0, {}},
         {"upper.TRC", "1,1,257;x\r\n", 0, 1, {}},  // only ".trc" is a trace file

@@ -27,14 +27,15 @@ struct ShownMessage {
     int Icon = 0;
     QString P1;
     int Default = 0, Cancel = 0;
+    QString P2, P3;
 };
 
 class ScriptedListUi : public IListInteraction {
 public:
     int Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
-                const QString& P1, const QString&, const QString&, int Default, int Cancel) override
+                const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) override
     {
-        messages.push_back({Msg, Buttons, Title, Icon, P1, Default, Cancel});
+        messages.push_back({Msg, Buttons, Title, Icon, P1, Default, Cancel, P2, P3});
         if (answers.empty())
             return Cancel >= 0 ? Cancel : int(Buttons.size()) - 1;
         const int a = answers.front();
