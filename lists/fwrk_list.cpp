@@ -63,8 +63,7 @@ TFWrkList::TFWrkList(int WindowNo, QWidget* parent)
     connect(RemarkMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (settingMemo_)
             return;
-        const QString t = RemarkMemo->toPlainText();
-        core_.Comments = wrkfile::MemoCommentLines(t);
+        core_.CommentsEdited(wrkfile::MemoCommentLines(RemarkMemo->toPlainText()));
     });
     core_.OnCommentsLoaded = [this] {
         settingMemo_ = true;

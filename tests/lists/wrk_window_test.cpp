@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
@@ -75,6 +76,34 @@ TEST_F(WrkWindowTest, CloseQuestionKeepsAChangedListOpen)
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ui->messages.size(), 1u);
+}
+
+TEST_F(WrkWindowTest, ATypedCommentIsAChangeTheCloseQuestionAsksAbout)
+{
+    auto ui = std::make_shared<ScriptedListUi>();
+    w->Core().SetInteraction(ui);
+    const QString file = path(QStringLiteral("c.wr5"));
+    WriteBytes(file, ";memo\r\n1,1,257;x\r\n");
+    // Loading fills the memo without counting as a change.
+    ASSERT_EQ(w->LoadFromFile(file), 0);
+    EXPECT_FALSE(w->Core().Modified);
+    w->show();
+    auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("RemarkMemo"));
+    ASSERT_TRUE(memo);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral(" note"));
+    EXPECT_TRUE(w->Core().Modified);
+    ui->answers = {2};  // Cancel
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    // Saved, it closes without a question, and the comment is in the file.
+    ASSERT_EQ(w->SaveToFile(file), 0);
+    EXPECT_FALSE(w->Core().Modified);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ReadBytes(file).contains(";memo note\r\n"));
 }
 
 TEST_F(WrkWindowTest, EachMemoLineIsOneCommentLineAndAFinalBreakAddsNone)
