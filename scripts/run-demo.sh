@@ -29,7 +29,9 @@
 #             Expects the keyboard back in the download list after OK on
 #             that box, and, having opened the demo work list, in the work
 #             list after Ctrl+O and Escape there (F5 opens its remark
-#             editor). It always runs in an X server of its own.
+#             editor). Opens a junk download list: a box says why, and
+#             Ctrl+S there opens the save dialog and leaves the file's bytes
+#             as they were. It always runs in an X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/demo-setup.sh
@@ -174,6 +176,42 @@ check_keyboard_return() {
   window_gone "$editor" 20 || fail "the remark editor stays open after Escape"
 }
 
+# ---- A damaged list is never written over unasked. File, Open of a junk
+# *.dw5 (bytes of a configuration file) says why in a box titled with the
+# new list's name; the list stays untitled, so Ctrl+S there opens the save
+# dialog (cancelled), and the file keeps its bytes.
+check_damaged_list() {
+  local junk=$demo/prefix/data/junk.dw5 shown open box list name
+  head -c 3000 "$build/data/configs/Para0021.bin" >"$junk"
+  cp "$junk" "$demo/junk.orig"
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  answer "$win" ctrl+o
+  open=$(new_window '^Open$' 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the bar"
+  sleep 0.5
+  xdotool type --delay 20 "$junk"
+  xdotool key Return
+  window_gone "$open" 30 || fail "the file dialog stays open after choosing junk.dw5"
+  box=$(new_window '^Download list [0-9]+$' 30 DIALOG $shown) || fail "no message after opening junk.dw5"
+  sleep 0.5
+  take_screenshot "$demo/damaged-list.xwd" >/dev/null
+  echo "Damaged list: box \"$(xdotool getwindowname "$box")\"; screenshot $demo/damaged-list.xwd"
+  answer "$box" Return
+  window_gone "$box" 30 || fail "the damaged-list box stays open after OK"
+  list=$(new_window '^Download list [0-9]+ - ' 30 NORMAL $shown) || fail "no download list for junk.dw5"
+  name=$(xdotool getwindowname "$list")
+  case "$name" in *junk*) fail "the damaged list is titled with its file: \"$name\"" ;; esac
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  answer "$list" ctrl+s
+  open=$(new_window . 30 DIALOG $shown) || fail "Ctrl+S in the damaged list \"$name\" opened no save dialog"
+  echo "Ctrl+S in \"$name\": \"$(xdotool getwindowname "$open")\""
+  answer "$open" Escape
+  window_gone "$open" 30 || fail "the save dialog stays open after Escape"
+  cmp -s "$junk" "$demo/junk.orig" || fail "junk.dw5 changed after Ctrl+S"
+  echo "junk.dw5: its 3000 bytes unchanged"
+  wmctrl -i -c "$list"
+  window_gone "$list" 30 || fail "the damaged list stays open after closing it"
+}
+
 # ---- A restored window stands where its record says: the project's
 # explorer record (LEFT, TOP) is its frame's corner, as it is saved.
 read -r rec_left rec_top <<<"$(awk -F= '/^\[WINDOW0\]/ {w = 1} w && /^LEFT=/ {l = $2} w && /^TOP=/ {print l, $2; exit}' \
@@ -302,6 +340,7 @@ answer "$open" Escape
 window_gone "$open" 30 || fail "the file dialog stays open after Escape"
 
 check_keyboard_return
+check_damaged_list
 
 # Quit, the File menu's last entry, is one step up from the first; the
 # uploaded list is not saved (No, the second button, in the question).
