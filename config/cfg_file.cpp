@@ -355,11 +355,11 @@ int ParseCfgBody(const QByteArray& data, const CfgFileHeader& h, TCfgRec& cfg, I
     return 0;
 }
 
-int TCfgRec::SaveToFile(const QString& fileName)
+int TCfgRec::SaveToFile(const QString& fileName, int* SysError)
 {
     // Written beside the target and renamed over it only when complete, so a
     // failed save leaves the old file as it was.
-    const int result = SaveFileAtomically(fileName, BuildCfgFile(*this));
+    const int result = SaveFileAtomically(fileName, BuildCfgFile(*this), SysError);
     if (result != 0)
         return result;
     FileName = fileName;

@@ -239,7 +239,7 @@ public:
     const QString& GetTypeName() const { return TypeName; }
 
     // Writes the configuration file (cfg_file.cpp): 0 or the I/O error code.
-    int SaveToFile(const QString& fileName);
+    int SaveToFile(const QString& fileName, int* SysError = nullptr);
     // Second-language names from an .add file (cfg_add_file.cpp).
     int LoadAddFile(const QString& fileName);
 };

@@ -23,6 +23,12 @@ int codeOfOpenErrno(int e)
     }
 }
 
+TSaveFault& saveFault()
+{
+    static TSaveFault fault;
+    return fault;
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -30,9 +36,7 @@ mode_t currentUmask()
     return mask;
 }
 
-}  // namespace
-
-int SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
+int saveFile(const QString& fileName, const QByteArray& bytes, int& sysError)
 {
     // Saving through a symbolic link writes the file it points to, as opening
     // the name would; renaming over the link would replace the link instead.
@@ -44,12 +48,16 @@ int SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
     // here; no write bit at all counts as protected also for root.
     struct stat old {};
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
-        && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
+        && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)) {
+        sysError = EACCES;
         return kIoAccessDenied;
+    }
     QByteArray pattern = target + ".tmpXXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    if (fd < 0) {
+        sysError = errno;
         return codeOfOpenErrno(errno);
+    }
 
     struct stat st {};
     // An existing file keeps its rights; a new one gets what creating it
@@ -58,26 +66,53 @@ int SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
     ::fchmod(fd, mode);
 
     int result = 0;
+    if (saveFault()) {
+        if (const int e = saveFault()(fileName)) {
+            result = kIoWriteError;
+            sysError = e;
+        }
+    }
     const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+    qsizetype left = result == 0 ? bytes.size() : 0;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             result = kIoWriteError;
+            // Nothing written without an error: the device took no more.
+            sysError = n < 0 ? errno : ENOSPC;
             break;
         }
         p += n;
         left -= n;
     }
-    if (result == 0 && ::fsync(fd) != 0)
+    if (result == 0 && ::fsync(fd) != 0) {
         result = kIoWriteError;
-    if (::close(fd) != 0 && result == 0)
+        sysError = errno;
+    }
+    if (::close(fd) != 0 && result == 0) {
         result = kIoWriteError;
-    if (result == 0 && ::rename(pattern.constData(), target.constData()) != 0)
+        sysError = errno;
+    }
+    if (result == 0 && ::rename(pattern.constData(), target.constData()) != 0) {
+        sysError = errno;
         result = codeOfOpenErrno(errno);
+    }
     if (result != 0)
         ::unlink(pattern.constData());
     return result;
+}
+
+}  // namespace
+
+void SetSaveFault(TSaveFault Fault) { saveFault() = std::move(Fault); }
+
+int SaveFileAtomically(const QString& fileName, const QByteArray& bytes, int* SysError)
+{
+    int sysError = 0;
+    const int rc = saveFile(fileName, bytes, sysError);
+    if (SysError)
+        *SysError = rc == 0 ? 0 : sysError;
+    return rc;
 }

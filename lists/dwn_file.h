@@ -102,4 +102,4 @@ QString OpParaTypeText(int32_t Id);
 // unsigned).
 QByteArray OpParaListBytes(int32_t Id, const std::vector<TOpParaRow>& Rows);
 // Writes them to Name (replaced only when complete): 0 or the I/O code.
-int WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows);
+int WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows, int* SysError = nullptr);

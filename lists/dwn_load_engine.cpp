@@ -1,5 +1,6 @@
 #include "lists/dwn_load_engine.h"
 
+#include "config/file_reason.h"
 #include "config/cfg_codes.h"
 #include "config/file_save.h"
 #include "config/lang_texts.h"
@@ -190,10 +191,12 @@ int TDwnLoadEngine::SaveData(const QString& Name)
     h.CfgId = CfgId;
     h.OpList = OpList;
     h.ColWidths = ColWidths;
-    const int r = SaveFileAtomically(target, DwnListBytes(h, Lines));
+    int sysError = 0;
+    const int r = SaveFileAtomically(target, DwnListBytes(h, Lines), &sysError);
     ui_.BusyCursor(false);
     if (r != 0) {
-        message(textLines(0, 30), dblOk, dmiError, target, 0, -1, text(5, 11), QString::number(r));
+        message(textLines(0, 30) << FileReason::OfSystemError(texts_, sysError), dblOk, dmiError, target, 0, -1,
+                text(5, 11), QString::number(r));
         return r;
     }
     Modified = false;

@@ -1,5 +1,6 @@
 #include "lists/op_para_core.h"
 
+#include "config/file_reason.h"
 #include "config/cfg_read_inverter.h"
 #include "config/vortalin_help.h"
 #include "lists/dwn_file.h"
@@ -413,8 +414,9 @@ int TOpParaCore::SaveData(const QString& Name)
         o.Valid = r.ValueRead;
         out.push_back(o);
     }
-    const int r = WriteOpParaList(target, rows_.front().Rec->Value, out);
+    int sysError = 0;
+    const int r = WriteOpParaList(target, rows_.front().Rec->Value, out, &sysError);
     if (r != 0)
-        message(textLines(7, 58), dblOk, dmiError, QString(), target);
+        message(textLines(7, 58) << FileReason::OfSystemError(Texts, sysError), dblOk, dmiError, QString(), target);
     return r;
 }

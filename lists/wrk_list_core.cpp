@@ -2,6 +2,7 @@
 
 #include "config/file_save.h"
 #include "config/vortalin_help.h"
+#include "config/file_reason.h"
 #include "lists/wrk_list_file.h"
 
 #include <QFile>
@@ -279,10 +280,11 @@ int TWrkListCore::SaveToFile(const QString& Path)
 {
     std::array<int, 6> widths{};
     std::copy_n(ColWidth.begin(), 6, widths.begin());
-    const int rc = SaveFileAtomically(Path, wrkfile::WrkFileBytes(widths, Comments, Rows()));
+    int sysError = 0;
+    const int rc = SaveFileAtomically(Path, wrkfile::WrkFileBytes(widths, Comments, Rows()), &sysError);
     if (rc != 0) {
-        Interaction().Message(WriteErrorText, {QStringLiteral("0OK")}, QString(), pmiError, Path,
-                              QString(), QString(), 0, 0);
+        Interaction().Message(QStringList(WriteErrorText) << FileReason::OfSystemError(ReasonTexts, sysError),
+                              {QStringLiteral("0OK")}, QString(), pmiError, Path, QString(), QString(), 0, 0);
         return rc;
     }
     FileName = Path;

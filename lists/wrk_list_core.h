@@ -87,6 +87,8 @@ public:
     QStringList SaveButtons;
     // A file that could not be written ("@P1" the path).
     QStringList WriteErrorText{QStringLiteral("Datei @P1"), QStringLiteral("konnte nicht geschrieben werden")};
+    // The words of why a save failed (the program's English ones without).
+    const TVortalinText* ReasonTexts = nullptr;
     // The save dialog's filter and initial directory.
     QString SaveDlgFilter = QStringLiteral("Arbeitslisten (*.wr5)|*.wr5|Alle Dateien (*.*)|*.*");
     QString SaveDlgInitialDir;

@@ -172,6 +172,8 @@ void TWrkLists::SetText(TWrkListsText Id, const QString& Value)
 
 void TWrkLists::SetTexts(const TVortalinText& Texts, const QString& AppName, const QString& Version)
 {
+    reasonTexts_ = &Texts;
+    forEachWindow([&](TFWrkList& w) { w.Core().ReasonTexts = reasonTexts_; });
     for (int i = 0; i < wltCount; ++i) {
         const Key& k = kKeys[size_t(i)];
         if (k.section < 0)
@@ -297,6 +299,7 @@ TFWrkList* TWrkLists::OpenList(const QString& FileName)
 
     c.SaveDlgFilter = saveDlgFilter();
     c.SaveDlgInitialDir = dataPath_;
+    c.ReasonTexts = reasonTexts_;
     for (int i = 0; i < wltCount; ++i)
         pushText(*w, TWrkListsText(i));
     c.ShowDecValue = showDecValue_;

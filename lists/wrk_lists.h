@@ -171,6 +171,7 @@ private:
 
     std::array<QPointer<TFWrkList>, MaxLists> slots_{};
     std::array<QString, wltCount> texts_;
+    const TVortalinText* reasonTexts_ = nullptr;  // the words of a failed save
     TScheduler* scheduler_ = nullptr;
     QPointer<TVortalinPrj> project_;
     TVortalinClpBrd* clpBrd_ = nullptr;

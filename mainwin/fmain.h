@@ -256,6 +256,7 @@ private:
                 f(*k);
     }
     void showListOpenError();
+    void showOtherKindMessage(const QString& file);
     // Opens a help page; tells the user when no program could show it.
     void openHelpPage(const QUrl& Url);
     void joinClipboardViewer();

@@ -6,6 +6,7 @@
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
+#include "config/file_reason.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "dialogs/message_dlg.h"
@@ -75,8 +76,23 @@ void TFMain::OpenFile()
         Kinds.Scope->Show(currentInv(), lng, file);
         break;
     case TFileKind::Other:
+        showOtherKindMessage(file);
         break;
     }
+}
+
+// A file of a kind this program does not open (a Quintel table, a text):
+// the user learns which kinds it opens rather than seeing nothing happen.
+void TFMain::showOtherKindMessage(const QString& file)
+{
+    const QStringList* msg = langTexts_->GetStrings(FileReason::Section, 13);
+    const QStringList lines = msg && !msg->isEmpty()
+        ? *msg
+        : QStringList{QStringLiteral("File @P1 is of a kind this program does not open."),
+                      QStringLiteral("It opens projects (.pr5), work lists (.wr5, .trc), download and operator lists "
+                                     "(.dw5, .dwn, .op5) and scope recordings (.sc5)."),
+                      QStringLiteral("Quintel tables (.cp5, .cpd) are opened by Quintel.")};
+    ui_->Message(lines, ButtonList(1), langTexts_->GetText(5, 10), icInformation, file, {}, {}, 0, -1);
 }
 
 void TFMain::PrjChgReq(QObject*, int Chg, const QString& Data)

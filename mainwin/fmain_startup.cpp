@@ -260,6 +260,7 @@ void TFMain::pushPrjTexts()
     prj.MsgCopyErrText = textLines(7, 51).join(u'\n');
     prj.MsgExtSearch = textLines(7, 52);
     prj.MsgErrWrToFile = textLines(7, 58);
+    prj.ReasonTexts = &t;
     prj.MsgWrongId = textLines(7, 54);
     prj.SetMsgNewIdText(t.GetText(7, 55));
     prj.SetMsgOldIdText(t.GetText(7, 56));

@@ -93,9 +93,9 @@ bool AttachCfgFromInverter(TVortalinPrj& prj, TPrjInvRec& inv)
         return true;
     const QString file = prj.BinPath + TVortalinCfgList::BinFileName(inv.CfgId);
     // The configuration is used whether or not it could be saved.
-    if (inv.Cfg->SaveToFile(file) != 0)
-        prj.Interaction().Message(prj.MsgErrWrToFile, prj.OkGlyphButtons, QString(), pmiError, file,
-                                  QString(), QString(), 0, 1);
+    int sysError = 0;
+    if (inv.Cfg->SaveToFile(file, &sysError) != 0)
+        prj.reportWriteError(file, sysError);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "comm/prot_sel.h"
 #include "config/cfg_codes.h"
+#include "config/file_reason.h"
 #include "config/file_save.h"
 #include "project/prj_paths.h"
 #include "project/vortalin_prj.h"
@@ -220,10 +221,12 @@ QString TVortalinPrj::askProjectFileName()
     return chosen;
 }
 
-void TVortalinPrj::reportWriteError(const QString& fileName)
+void TVortalinPrj::reportWriteError(const QString& fileName, int SysError)
 {
-    Interaction().Message(MsgErrWrToFile, OkGlyphButtons, QString(), pmiError, fileName, QString(),
-                          QString(), 0, 1);
+    QStringList lines = MsgErrWrToFile;
+    if (SysError != 0)
+        lines << FileReason::OfSystemError(ReasonTexts, SysError);
+    Interaction().Message(lines, OkGlyphButtons, QString(), pmiError, fileName, QString(), QString(), 0, 1);
 }
 
 int TVortalinPrj::SaveToFile(const QString& fileNameIn, bool CopyMode)
@@ -276,8 +279,9 @@ int TVortalinPrj::SaveToFile(const QString& fileNameIn, bool CopyMode)
         ok &= pf.writeString(sec, QStringLiteral("TOP"), QString::number(w.Top));
     }
 
-    if (!ok || SaveFileAtomically(fileName, pf.serialize()) != 0) {
-        reportWriteError(fileName);
+    int sysError = 0;
+    if (!ok || SaveFileAtomically(fileName, pf.serialize(), &sysError) != 0) {
+        reportWriteError(fileName, sysError);
         return 1;
     }
 

@@ -77,6 +77,8 @@ struct TSavedWdwRec {
 // (this object's own configuration list), linked files, remarks and the
 // saved window layout, stored in a ".pr5" file. All of it runs in the GUI
 // thread; changes are reported through the On... events.
+class TVortalinText;
+
 class TVortalinPrj : public TVortalinCfgList {
     Q_OBJECT
 public:
@@ -151,6 +153,9 @@ public:
         MsgErrWrToFile;
     QStringList YesNoButtons, NotOnDiscButtons, NewOldIdButtons;
     const QStringList OkGlyphButtons{QStringLiteral("0OK")};  // write-error message
+    // The words of why a file could not be written (the program's English
+    // ones without).
+    const TVortalinText* ReasonTexts = nullptr;
     const QStringList OkButtons{QStringLiteral("OK")};        // copy-error message
 
     // ---- inverter entries
@@ -251,6 +256,10 @@ public:
     // Splits a text at CR LF, LF or CR.
     static QStringList splitLines(const QString& text);
 
+    // The write-error message for a file (a project or a configuration),
+    // with the system's reason when SysError names one.
+    void reportWriteError(const QString& fileName, int SysError = 0);
+
 private:
     // Frees the entry at InvAdr without touching configurations or events.
     void freeEntry(int InvAdr);
@@ -258,7 +267,6 @@ private:
     // The save dialog as SaveToFile and CopyPrj open it; empty: cancelled
     // or not a ".pr5" name.
     QString askProjectFileName();
-    void reportWriteError(const QString& fileName);
 
     std::array<std::unique_ptr<TPrjInvRec>, kPrjInvCount> Inv;  // index = address
     // Shared so that the watch's type is needed only where it is made.

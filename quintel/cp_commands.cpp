@@ -3,6 +3,7 @@
 
 #include "quintel/cp_program.h"
 
+#include "config/file_reason.h"
 #include "dialogs/message_dlg.h"
 #include "project/prj_discovery.h"
 
@@ -31,9 +32,11 @@ void TQuintelProgram::Save()
     if (QFileInfo::exists(chosen) && message(16, yesNo(), icWarning, chosen, {}, 0, 0) != 0)
         return;
     FileName = chosen;
-    LastResult = Engine.SaveToFile(FileName);
+    int sysError = 0;
+    LastResult = Engine.SaveToFile(FileName, &sysError);
+    LastReason = FileReason::OfSystemError(&Texts, sysError);
     if (LastResult != 0)
-        message(19, oneButton(), icError, FileName, QString::number(LastResult), 0, 0);
+        message(19, oneButton(), icError, FileName, QString::number(LastResult), 0, 0, LastReason);
     else
         Modified = false;
     UpdateCaption();
@@ -42,6 +45,7 @@ void TQuintelProgram::Save()
 void TQuintelProgram::Open()
 {
     LastResult = -1;
+    LastReason.clear();
     const QString chosen = FUi.ChooseOpenFile(FOpenDir.isEmpty() ? Settings.DataPath : FOpenDir);
     if (chosen.isEmpty())
         return;
@@ -57,6 +61,7 @@ void TQuintelProgram::Open()
     int id = 0;
     if (!tQuintel::ScanCfgId(FileName, id)) {
         LastResult = 1000;
+        LastReason = FileReason::Text(&Texts, FileReason::NoCfgNumber);
         ShowError(QString(), -5);
         return;
     }

@@ -51,11 +51,13 @@ int TQuintelProgram::messageLines(const QStringList& lines, const QStringList& b
 }
 
 int TQuintelProgram::message(int k, const QStringList& buttons, int icon, const QString& p1,
-                             const QString& p2, int def, int cancel)
+                             const QString& p2, int def, int cancel, const QString& reason)
 {
     const QStringList* lines = Texts.GetStrings(0, k);
-    return messageLines(lines ? *lines : QStringList{QStringLiteral("???")}, buttons, icon, p1, p2,
-                        def, cancel);
+    QStringList l = lines ? *lines : QStringList{QStringLiteral("???")};
+    if (!reason.isEmpty())
+        l << reason;
+    return messageLines(l, buttons, icon, p1, p2, def, cancel);
 }
 
 void TQuintelProgram::ShowError(const QString& Name, int Code)
@@ -64,7 +66,7 @@ void TQuintelProgram::ShowError(const QString& Name, int Code)
     const QString cfg = QString::number(CurCfgId);
     switch (Code) {
     case 0: return;
-    case -5: message(18, oneButton(), icError, FileName, QString::number(LastResult), 0, 0); return;
+    case -5: message(18, oneButton(), icError, FileName, QString::number(LastResult), 0, 0, LastReason); return;
     case -4: message(11, oneButton(), icError, cfg, {}, 0, 0); return;
     case -3: message(14, oneButton(), icError, cfg, {}, 0, 0); return;
     case -2: message(20, oneButton(), icError, cfg, {}, 0, 0); return;

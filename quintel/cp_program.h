@@ -76,6 +76,8 @@ public:
     // to save it first.
     bool Modified = false;
     int LastResult = 0;
+    // Why the last file operation failed, in words (empty: no more to say).
+    QString LastReason;
     int SelectedRow = -1;  // the table's selected row, -1 none (set by the window)
     bool Ending = false;
     TCycleMode Mode() const { return FMode; }
@@ -130,8 +132,9 @@ private:
     QString text(int section, int index) const { return Texts.GetText(section, index); }
     int messageLines(const QStringList& lines, const QStringList& buttons, int icon,
                      const QString& p1, const QString& p2, int def, int cancel);
+    // Reason: a line of its own after the text, saying why (empty: none).
     int message(int k, const QStringList& buttons, int icon, const QString& p1, const QString& p2,
-                int def, int cancel);
+                int def, int cancel, const QString& reason = {});
     QStringList oneButton() const;
     QStringList yesNo() const;
     QStringList yesNoCancel() const;

@@ -168,7 +168,7 @@ std::optional<Record> parseCp5(QByteArray line)
 
 } // namespace
 
-int tQuintel::SaveToFile(const QString& FileName) const
+int tQuintel::SaveToFile(const QString& FileName, int* SysError) const
 {
     if (!Cfg || Entries.empty())
         return -1;
@@ -190,7 +190,7 @@ int tQuintel::SaveToFile(const QString& FileName) const
             line(0, n.Format, 203, k);
         }
     }
-    return SaveFileAtomically(FileName, text);
+    return SaveFileAtomically(FileName, text, SysError);
 }
 
 int tQuintel::LoadFromFile(const QString& FileName)

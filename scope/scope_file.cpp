@@ -2,6 +2,7 @@
 
 #include "config/cfg_codes.h"
 #include "config/cfg_records.h"
+#include "config/file_reason.h"
 #include "config/file_save.h"
 #include "config/lang_texts.h"
 #include "config/vortalin_help.h"
@@ -87,6 +88,7 @@ TScopeFileResult ParseScopeFile(QByteArrayView bytes, TScopeFileImage& out)
     out = TScopeFileImage{};
     Reader r(bytes);
     int32_t magic = 0;
+    out.ShortReason = bytes.isEmpty() ? FileReason::Empty : FileReason::EndsInHeader;
     if (!r.i32(magic))
         return sfShortHeader;
     if (uint32_t(magic) != kScopeMagic && uint32_t(magic) != kScopeMagicMulti)
@@ -113,22 +115,25 @@ TScopeFileResult ParseScopeFile(QByteArrayView bytes, TScopeFileImage& out)
     bool shortData = false;
     int32_t last = 0;
     if (!r.i32(last)) {
-        shortData = true;
+        shortData = true;  // the sample count is the header's last value
     } else if (last < 0) {
         return sfBadHeader;
     } else {
         const int n = std::min(last, kScopeLastIndex) + 1;
+        out.SamplesAnnounced = n;
         out.Samples.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             TScopeSample s;
             if (!(r.i32(s.ChanVal[0]) && r.i32(s.ChanVal[1]) && r.i32(s.ChanVal[2]) && r.i32(s.ChanVal[3])
                   && r.u16(s.TimeDelta))) {
                 shortData = true;
+                out.ShortReason = FileReason::EndsInSamples;
                 break;
             }
             out.Samples.push_back(s);
         }
     }
+    out.SamplesRead = int(out.Samples.size());
     if (out.Samples.empty())
         out.Samples.push_back(TScopeSample{});
 
@@ -136,12 +141,16 @@ TScopeFileResult ParseScopeFile(QByteArrayView bytes, TScopeFileImage& out)
     if (out.NotesOffset > 100) {
         int32_t count = 0;
         if (!r.seek(out.NotesOffset) || !r.i32(count)) {
+            if (!shortData)
+                out.ShortReason = FileReason::EndsInNotes;
             shortData = true;
         } else {
             for (int i = 0; i < count; ++i) {
                 uint8_t len = 0;
                 QByteArray line;
                 if (!r.u8(len) || !r.bytes(len, line)) {
+                    if (!shortData)
+                        out.ShortReason = FileReason::EndsInNotes;
                     shortData = true;
                     break;
                 }
@@ -149,6 +158,8 @@ TScopeFileResult ParseScopeFile(QByteArrayView bytes, TScopeFileImage& out)
             }
         }
     }
+    if (!shortData)
+        out.ShortReason = -1;
     return shortData ? sfShortData : sfOk;
 }
 
@@ -281,10 +292,12 @@ int TScopeEngine::SaveToFile(const QString& Name)
         }
     }
     w.put<uint32_t>(kScopeEndMarker);
-    const int rc = SaveFileAtomically(target, w.out);
+    int sysError = 0;
+    const int rc = SaveFileAtomically(target, w.out, &sysError);
     Screen->Busy(false);
     if (rc != 0) {
-        Interaction->Message(text(0, 30), sbOk, Title, 2, target, QString::number(rc), QString(), 0, -1);
+        Interaction->Message(text(0, 30) << FileReason::OfSystemError(Texts, sysError), sbOk, Title, 2, target,
+                             QString::number(rc), QString(), 0, -1);
         return 1;
     }
     Unsaved = false;
@@ -346,8 +359,12 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     auto finish = [&] {
         Screen->Busy(false);
         if (inProject(ScopeInv)) {
-            if (shortRead || res == sfShortHeader)
-                Interaction->Message(text(0, 29), sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
+            if (shortRead || res == sfShortHeader) {
+                QStringList lines = text(0, 29);
+                lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
+                                          QString::number(img.SamplesAnnounced));
+                Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
+            }
             CheckChannels();
             FileLoading = false;
             Screen->RedrawAll();
@@ -499,10 +516,12 @@ int TScopeEngine::DoExport()
         && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
         return 1;
     Screen->Busy(true);
-    const int rc = SaveFileAtomically(target, ExportText());
+    int sysError = 0;
+    const int rc = SaveFileAtomically(target, ExportText(), &sysError);
     Screen->Busy(false);
     if (rc != 0) {
-        Interaction->Message(text(0, 30), sbOk, Title, 2, target, QString::number(rc), QString(), 0, -1);
+        Interaction->Message(text(0, 30) << FileReason::OfSystemError(Texts, sysError), sbOk, Title, 2, target,
+                             QString::number(rc), QString(), 0, -1);
         return 1;
     }
     return 0;

@@ -31,6 +31,11 @@ struct TScopeFileImage {
     int32_t Slot[kScopeSlots][kSlotValues] = {};
     std::vector<TScopeSample> Samples;  // at most kScopeRingSize
     QStringList Notes;
+    // Of a file cut short: where it ends (a FileReason, -1 none), and the
+    // samples read whole against those the file announces (up to the ring's size).
+    int ShortReason = -1;
+    int SamplesRead = 0;
+    int SamplesAnnounced = 0;
 };
 
 enum TScopeFileResult {

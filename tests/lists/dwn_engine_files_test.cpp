@@ -321,7 +321,8 @@ TEST_F(DwnTest, SaveFailuresAndTheOverwriteQuestion)
     const int r = engine->SaveData(bad);
     EXPECT_NE(r, 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].Lines, msg(0, 30));
+    // The system's reason stands beside the code.
+    EXPECT_EQ(ui.messages[0].Lines, msg(0, 30) << QStringLiteral("The folder does not exist."));
     EXPECT_EQ(ui.messages[0].Title, txt(5, 11));
     EXPECT_EQ(ui.messages[0].P1, bad);
     EXPECT_EQ(ui.messages[0].P2, QString::number(r));

@@ -182,8 +182,9 @@ TEST_F(DwnLoadSim, CompleteListOfEverySampleTypeDownloadsWithoutAnError)
         const int type = kTypes[i];
         SCOPED_TRACE(type);
         const QString bin = prj.BinPath + TVortalinCfgList::BinFileName(type);
-        if (!QFile::exists(bin))
+        if (!QFile::exists(bin)) {
             ASSERT_TRUE(QFile::copy(sampleBin(type), bin));
+        }
         const int adr = 10 + i;
         auto inv = qeltest::sampleInverter(adr, type);
         din.addInverter(inv);

@@ -3,6 +3,7 @@
 // building, the cyclic reading, the rebuild and the saved bytes are checked
 // exactly.
 
+#include "config/file_save.h"
 #include "lists/op_para_core.h"
 #include "lists/val_edit_core.h"
 
@@ -10,6 +11,7 @@
 #include "temp_dir.h"
 #include "wrk_fixture.h"
 
+#include <cerrno>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -337,6 +339,18 @@ TEST_F(OpParaCore, SaveWritesRowsNeverReadAsReadOnly)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Icon, int(dmiError));
     EXPECT_EQ(ui->messages[0].P1, path(QStringLiteral("missing/dir/x.op5")));
+    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("The folder does not exist."));
+
+    // A full disk keeps the old file whole and says so.
+    const QByteArray before = ReadBytes(path(QStringLiteral("saved.op5")));
+    ui->messages.clear();
+    SetSaveFault([](const QString&) { return ENOSPC; });
+    const int full = core->SaveData(path(QStringLiteral("saved.op5")));
+    SetSaveFault({});
+    EXPECT_NE(full, 0);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("No space left on the device."));
+    EXPECT_EQ(ReadBytes(path(QStringLiteral("saved.op5"))), before);
 }
 
 TEST_F(OpParaCore, CreationAddressAndCaption)

@@ -1,7 +1,9 @@
+#include "config/file_save.h"
 #include "lists/wrk_list_core.h"
 #include "lists/wrk_list_file.h"
 #include "wrk_fixture.h"
 
+#include <cerrno>
 #include <QDir>
 
 using namespace listtest;
@@ -274,6 +276,8 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     EXPECT_EQ(ui->messages[0].P1, bad);
     EXPECT_EQ(ui->messages[0].Icon, 2);
     EXPECT_EQ(ui->messages[0].Msg.first(), QStringLiteral("Datei @P1"));
+    // The system's reason, in the program's English words without language texts.
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("The folder does not exist."));
     EXPECT_TRUE(core.Modified);
     EXPECT_TRUE(core.FileName.isEmpty());
     EXPECT_EQ(core.Caption, QStringLiteral("Arbeitsliste"));
@@ -284,6 +288,24 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     ui->saveAnswers = {bad};
     EXPECT_FALSE(core.CanClose());
     EXPECT_EQ(ui->messages.size(), 3u);  // question, write error, question
+
+    // A full disk: the file saved before stays whole, and the message says why.
+    const QString good = path(QStringLiteral("good.wr5"));
+    ASSERT_EQ(core.SaveToFile(good), 0);
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    core.InsertItem(core.ParseLine(QStringLiteral("1,1,258;y")), -1);
+    ui->messages.clear();
+    SetSaveFault([](const QString&) { return ENOSPC; });
+    const int full = core.SaveToFile(good);
+    SetSaveFault({});
+    EXPECT_NE(full, 0);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("No space left on the device."));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 } // namespace

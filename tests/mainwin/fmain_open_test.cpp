@@ -282,6 +282,31 @@ TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
     }
 }
 
+TEST_F(OpenFiles, AFileOfAKindTheProgramDoesNotOpenSaysWhichKindsItOpens)
+{
+    start(demoProject());
+    ASSERT_TRUE(main->Shown);
+    const QString projectFile = Project->FileName;
+    const QStringList* words = LangTexts->GetStrings(11, 13);
+    ASSERT_NE(words, nullptr);
+    ASSERT_TRUE(words->join(u' ').contains(QStringLiteral(".cp5, .cpd")));
+    for (const char* name : {"table.cp5", "plant.CPD", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        const QString file = writeFile(QString::fromLatin1(name), "0,21,100,0\r\n");
+        ui->messages.clear();
+        ui->openAnswers = {file};
+        main->MenuOpen1->trigger();
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].Msg, *words);
+        EXPECT_EQ(ui->messages[0].P1, file);
+        EXPECT_EQ(ui->messages[0].Title, LangTexts->GetText(5, 10));
+        EXPECT_EQ(ui->messages[0].Buttons, ButtonList(1));
+        // Nothing else happened.
+        EXPECT_EQ(Project->FileName, projectFile);
+        EXPECT_TRUE(Scheduler->Active());
+    }
+}
+
 TEST_F(OpenFiles, AModifiedProjectIsKeptWhenTheSaveTheUserAskedForFails)
 {
     start(demoProject());

@@ -449,7 +449,9 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     const QString bad = path(QStringLiteral("plain/p.pr5"));
     EXPECT_EQ(prj.SaveToFile(bad), 1);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile);
+    // With the system's reason, in the program's English words where no
+    // language texts are given.
+    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile + QStringList{QStringLiteral("The folder does not exist.")});
     EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0OK")});
     EXPECT_EQ(ui->messages[0].Icon, pmiError);
     EXPECT_EQ(ui->messages[0].P1, bad);
@@ -461,6 +463,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     // temporary file is left beside it.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dir/busy.pr5/inside"))));
     EXPECT_EQ(prj.SaveToFile(path(QStringLiteral("dir/busy.pr5"))), 1);
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is that of a folder."));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("dir/busy.pr5/inside"))).isDir());
     EXPECT_EQ(QDir(path(QStringLiteral("dir"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("busy.pr5")});

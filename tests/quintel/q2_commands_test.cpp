@@ -4,7 +4,11 @@
 
 #include "q2_fixture.h"
 
+#include "config/file_save.h"
+
 #include <QFile>
+
+#include <cerrno>
 
 using q2::ProgramTest;
 
@@ -132,6 +136,17 @@ TEST_F(ProgramCommandsTest, SaveWritesTheTableAndOpenShowsItOffline)
     request(&TQuintelProgram::SaveReq);
     EXPECT_EQ(ui.count(QStringLiteral("already exists")), 1);
     EXPECT_EQ(readFile(ui.saveFile), QByteArray("keep"));
+
+    // A full disk: the file stays whole, and the message says why beside the code.
+    ui.messages.clear();
+    ui.answers = {0};  // overwrite
+    SetSaveFault([](const QString&) { return ENOSPC; });
+    request(&TQuintelProgram::SaveReq);
+    SetSaveFault({});
+    EXPECT_EQ(readFile(ui.saveFile), QByteArray("keep"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text(), QStringLiteral("File %1 could not be saved.\nError code: 101\n"
+                                                     "No space left on the device.").arg(ui.saveFile));
 }
 
 TEST_F(ProgramCommandsTest, OpenOfACpdFileAndItsSaveProposal)
@@ -175,6 +190,9 @@ TEST_F(ProgramCommandsTest, OpenOfAFileWithoutANumberOrConfiguration)
     request(&TQuintelProgram::OpenReq);
     EXPECT_EQ(prog->LastResult, 1000);
     EXPECT_EQ(ui.count(QStringLiteral("Error code: 1000")), 1);
+    // The code comes with the reason in words.
+    EXPECT_EQ(ui.messages.back().Msg.last(),
+              QStringLiteral("The file names no inverter configuration (not a Quintel file)."));
 
     const QString unknown = path(QStringLiteral("unknown.cpd"));
     writeFile(unknown, "77\n0\n257\n0\n1\n");

@@ -2,6 +2,7 @@
 // bytes, damaged files, the configuration-number reader, the inverter
 // matching of a load, the export text and failed saves.
 
+#include "config/file_save.h"
 #include "scope/scope_file.h"
 
 #include "scope_fixture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -219,23 +221,29 @@ TEST_F(ScopeFileTest, DamagedFiles)
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool taken;        // the file's recording replaces the one in memory
-        const char* text;  // message shown ("" none)
-        int ringEnd;       // when taken
-        int notes;         // when taken
+        bool taken;          // the file's recording replaces the one in memory
+        const char* text;    // message shown ("" none)
+        const char* reason;  // its last line, where it says why the file ends early
+        int ringEnd;         // when taken
+        int notes;           // when taken
     };
+    const char* inHeader = "The file ends early, within its header.";
+    const char* inNotes = "The file ends early, within its notes.";
     const Case cases[] = {
-        {"wrong magic", withInt(0, 0x12345678), false, "0.25", 0, 0},
-        {"header cut", good.left(20), false, "0.29", 0, 0},
-        {"slot record cut", good.left(100), false, "0.29", 0, 0},
-        {"four slot records", withInt(24, 3), false, "0.25", 0, 0},
-        {"negative sample count", withInt(slotsEnd, -2), false, "0.25", 0, 0},
-        {"samples cut", good.left(slotsEnd + 4 + 18 + 10), true, "0.29", 0, 0},
-        {"no samples", good.left(slotsEnd), true, "0.29", 0, 0},
-        {"notes beyond the end", withInt(4, 5000), true, "0.29", 2, 0},
-        {"notes cut", good.left(266 + 4 + 2), true, "0.29", 2, 0},
-        {"no notes", withInt(4, 0), true, "", 2, 0},
-        {"date not finite", withDouble(16, std::numeric_limits<double>::quiet_NaN()), true, "", 2, 2},
+        {"wrong magic", withInt(0, 0x12345678), false, "0.25", nullptr, 0, 0},
+        {"empty", QByteArray(""), false, "0.29", "The file is empty.", 0, 0},
+        {"magic cut", good.left(3), false, "0.29", inHeader, 0, 0},
+        {"header cut", good.left(20), false, "0.29", inHeader, 0, 0},
+        {"slot record cut", good.left(100), false, "0.29", inHeader, 0, 0},
+        {"four slot records", withInt(24, 3), false, "0.25", nullptr, 0, 0},
+        {"negative sample count", withInt(slotsEnd, -2), false, "0.25", nullptr, 0, 0},
+        {"samples cut", good.left(slotsEnd + 4 + 18 + 10), true, "0.29",
+         "The file ends early: 1 of 3 samples read.", 0, 0},
+        {"no samples", good.left(slotsEnd), true, "0.29", inHeader, 0, 0},
+        {"notes beyond the end", withInt(4, 5000), true, "0.29", inNotes, 2, 0},
+        {"notes cut", good.left(266 + 4 + 2), true, "0.29", inNotes, 2, 0},
+        {"no notes", withInt(4, 0), true, "", nullptr, 2, 0},
+        {"date not finite", withDouble(16, std::numeric_limits<double>::quiet_NaN()), true, "", nullptr, 2, 2},
     };
     auto restoreOld = [&] {
         eng.Setup.TimeBase() = 777;
@@ -255,6 +263,7 @@ TEST_F(ScopeFileTest, DamagedFiles)
         EXPECT_EQ(shownTexts(), c.text[0] ? QStringList{QString::fromLatin1(c.text)} : QStringList{});
         if (std::string(c.text) == "0.29") {
             EXPECT_EQ(ui->shown[0].P2, QStringLiteral("100"));
+            EXPECT_EQ(ui->shown[0].Msg.last(), QString::fromUtf8(c.reason));
         }
         EXPECT_FALSE(eng.FileLoading);
         if (!c.taken) {
@@ -485,6 +494,19 @@ TEST_F(ScopeFileTest, SaveAskedForAndFailedSaveKeepsUnsavedAndTheOldFile)
     const QString old = eng.FileName;
     ASSERT_EQ(eng.SaveToFile(path(QStringLiteral("no/such/folder.sc5"))), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.30")});
+    EXPECT_EQ(ui->shown.back().Msg.last(), QStringLiteral("The folder does not exist."));
+    // A full disk: the old file stays whole and the message says why.
+    const QByteArray oldBytes = readBytes(old);
+    SetSaveFault([](const QString&) { return ENOSPC; });
+    ui->shown.clear();
+    const int full = eng.SaveToFile(old);
+    SetSaveFault({});
+    EXPECT_EQ(full, 1);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].Msg, (QStringList{QStringLiteral("0.30"), QStringLiteral("No space left on the device.")}));
+    EXPECT_EQ(ui->shown[0].P2, QStringLiteral("101"));
+    EXPECT_EQ(readBytes(old), oldBytes);
+    ui->shown.clear();
     EXPECT_TRUE(eng.Unsaved);
     EXPECT_EQ(eng.FileName, old);
 
