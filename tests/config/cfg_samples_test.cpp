@@ -216,11 +216,14 @@ TEST(SampleSources, ParametersOfACompleteListThatTheBusCannotWriteAreReadOnlyFor
         CfgSource src;
         QStringList errors;
         ASSERT_TRUE(CfgSourceFromJsonText(readFile(dir.filePath(name)), src, errors)) << qPrintable(errors.join('\n'));
-        for (const auto& g : src.cfg->GrpList)
-            for (const auto& p : g->ParaList)
-                if (!(p->Flags & (ParaFlag::NotInCompleteList | ParaFlag::BusWrite)))
+        for (const auto& g : src.cfg->GrpList) {
+            for (const auto& p : g->ParaList) {
+                if (!(p->Flags & (ParaFlag::NotInCompleteList | ParaFlag::BusWrite))) {
                     EXPECT_TRUE(p->Flags & ParaFlag::DownloadRO)
                         << std::hex << "parameter 0x" << uint16_t(p->Addr) << " " << qPrintable(p->GetName(0));
+                }
+            }
+        }
     }
 }
 
