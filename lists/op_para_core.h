@@ -123,7 +123,13 @@ public:
     TScheduler* Scheduler() const { return sch_.data(); }
     void GiveNextReq(TReqRec& Req);
     void ReceiveAnswer(const TRecTel& Rsp, int Tag);
-    void ResetCfgList() {}
+    // The project's inverter list changed: the rows stay, the caption
+    // follows the names of the project now open.
+    void ResetCfgList()
+    {
+        if (OnCaptionChanged)
+            OnCaptionChanged();
+    }
 
     // Clears every row's validity: the next answers redraw all values.
     void InvalidateValues();

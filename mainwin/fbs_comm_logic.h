@@ -71,7 +71,9 @@ public:
     QString GetCaption() const;
     void GetRequest(TReqRec& Req);
     void HandleResponse(const TRecTel& Rsp, int Tag);
-    void InvListChanged() {}
+    // The project's inverter list changed (another project was opened): the
+    // caption follows the names of the project now open.
+    void InvListChanged() { FView.SetCaption(GetCaption()); }
 
     // Showing: the lowest project address, a scheduler slot in state 3,
     // function "VarAcc", the caption. Closing: state 2, then the slot is

@@ -6,6 +6,7 @@
 #include "project/vortalin_prj.h"
 
 #include <QLocale>
+#include <QApplication>
 #include <QTimer>
 
 TCpWindowCore::TCpWindowCore(TCpWindowEnv& Env, int Language_, QObject* parent)
@@ -34,10 +35,24 @@ int TCpWindowCore::Message(const QStringList& Lines, const QString& Title, int I
 }
 
 // Shown once the scheduler's or the main window's call has returned, so that
-// the other clients keep running while the message is open.
+// the other clients keep running while the message is open. A message box
+// of another caller that is open meanwhile (the main window's own after it
+// opened a project) is answered first: this one comes after it, not over it.
 void TCpWindowCore::queueMessage(const QStringList& Lines, const QString& P1, const QString& P2)
 {
-    QTimer::singleShot(0, this, [this, Lines, P1, P2] { Message(Lines, GetCaption(), icError, P1, P2); });
+    QTimer::singleShot(0, this, [this, Lines, P1, P2] {
+        if (QApplication::activeModalWidget()) {
+            queueMessageLater(Lines, P1, P2);
+            return;
+        }
+        Message(Lines, GetCaption(), icError, P1, P2);
+    });
+}
+
+void TCpWindowCore::queueMessageLater(const QStringList& Lines, const QString& P1, const QString& P2)
+{
+    constexpr int kRecheckMs = 50;
+    QTimer::singleShot(kRecheckMs, this, [this, Lines, P1, P2] { queueMessage(Lines, P1, P2); });
 }
 
 void TCpWindowCore::Register(QObject* Owner)

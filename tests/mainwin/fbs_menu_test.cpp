@@ -10,7 +10,9 @@
 #include "mainwin_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +75,45 @@ TEST_F(FbsMenu, ShowsTheOneWindowOnTheFirstProjectInverter)
     // The demo's Profibus DP inverter.
     EXPECT_EQ(win->Logic().InvAdr(), 3);
     EXPECT_EQ(win->windowTitle(), "Feldbus - Fan");
+}
+
+// After File, Open of another project the operator-parameter and fieldbus
+// windows stay open and take the new project's names into their captions.
+TEST_F(FbsMenu, WindowsThatStayAcrossAProjectChangeShowTheNewProjectsNames)
+{
+    setDword(QStringLiteral("Software\\QEL\\Vortalin5\\Appl"), QStringLiteral("EnableFbsWindow"), 1);
+    start(demoProject());
+    ASSERT_TRUE(main->Shown);
+    main->MenuFBS->trigger();
+    TFbsComm* fbs = main->FbsComm;
+    ASSERT_TRUE(fbs);
+    ASSERT_EQ(fbs->windowTitle(), "Feldbus - Conveyor");
+    main->MenuOperatorParameter->trigger();
+    QWidget* op = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("op_para") && w->isVisible())
+            op = w;
+    ASSERT_TRUE(op);
+    const QString opHead = LangTexts->GetText(5, 44) + QStringLiteral(" - ");
+    ASSERT_EQ(op->windowTitle(), opHead + QStringLiteral("Conveyor"));
+
+    // The same line with other names.
+    QFile demo(demoProject());
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QByteArray other = demo.readAll();
+    other.replace("NAME=Conveyor", "NAME=Press").replace("NAME=Pump", "NAME=Mixer");
+    const QString renamed = path(QStringLiteral("renamed.pr5"));
+    QFile f(renamed);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(other);
+    f.close();
+    ui->openAnswers = {renamed};
+    main->MenuOpen1->trigger();
+    ASSERT_EQ(Project->FileName, renamed);
+    ASSERT_TRUE(fbs->isVisible());
+    ASSERT_TRUE(op->isVisible());
+    EXPECT_EQ(fbs->windowTitle(), "Feldbus - Press");
+    EXPECT_EQ(op->windowTitle(), opHead + QStringLiteral("Press"));
 }
 
 } // namespace

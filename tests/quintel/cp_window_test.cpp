@@ -9,12 +9,15 @@
 #include "dialogs/glyph_button.h"
 #include "pdf_text.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QKeyEvent>
 
 using namespace cpwin;
@@ -176,6 +179,28 @@ TEST_F(CpWindowTest, RestartWithoutAnEntryOrWithoutAQuintelModeLeavesTheWindowId
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(windows[0]->windowTitle(), texts.GetText(5, 47));  // no entry: the text alone
+}
+
+// A window restarted while another caller's message box is open (the main
+// window's own after opening a project) tells its news after that box has
+// been answered, not over it.
+TEST_F(CpWindowTest, ItsMessageWaitsForAnotherMessageBoxThatIsOpen)
+{
+    QDialog other;
+    other.setModal(true);
+    int shownWhileOpen = -1;
+    QTimer::singleShot(0, &other, [&] {
+        ASSERT_EQ(QApplication::activeModalWidget(), &other);
+        ASSERT_TRUE(ShowQuintelWindow(env, 9, 0));  // no project entry: message (0,15)
+        qeltest::runEventLoopFor(200);
+        shownWhileOpen = int(messages.size());
+        other.accept();
+    });
+    other.exec();
+    EXPECT_EQ(shownWhileOpen, 0);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return !messages.empty(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Lines, lines(0, 15));
 }
 
 TEST_F(CpWindowTest, FailuresWhileReadingTheDefinitionsGiveOneMessage)
