@@ -54,3 +54,41 @@ print(f"{len(colours)} colours, {share:.0%} black")
 sys.exit(0 if len(colours) > 1 and share < 0.5 else 1)
 PY
 }
+
+# Writes XWD file $1 (24 or 32 bits a pixel) as PNG file $2, with no
+# program beyond python3; with $3 "trim" the black rows below the lowest
+# window are left out.
+xwd_to_png() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+src, dst, trim = sys.argv[1], sys.argv[2], sys.argv[3:] == ["trim"]
+data = open(src, "rb").read()
+f = struct.unpack(">25I", data[:100])
+size, width, height, order, bpp, line, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
+masks = f[14:17]
+if f[2] != 2 or bpp not in (24, 32):
+    sys.exit("not a 24- or 32-bit ZPixmap XWD file")
+shifts = [(m & -m).bit_length() - 1 for m in masks]
+step, base = bpp // 8, size + ncolors * 12
+endian = "little" if order == 0 else "big"
+pixels = []
+for r in range(height):
+    row = data[base + r * line:base + r * line + width * step]
+    out = bytearray()
+    for c in range(0, len(row), step):
+        v = int.from_bytes(row[c:c + step], endian)
+        out += bytes(((v & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+    pixels.append(out)
+while trim and len(pixels) > 1 and not any(pixels[-1]):
+    pixels.pop()
+rows = b"".join(b"\0" + p for p in pixels)  # each row unfiltered
+height = len(pixels)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+with open(dst, "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n")
+    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+    out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
+    out.write(chunk(b"IEND", b""))
+PY
+}
