@@ -8,12 +8,14 @@
 #include "config/lang_texts.h"
 #include "mainwin/fbs_comm.h"
 #include "mainwin_fixture.h"
+#include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -114,6 +116,17 @@ TEST_F(FbsMenu, WindowsThatStayAcrossAProjectChangeShowTheNewProjectsNames)
     ASSERT_TRUE(op->isVisible());
     EXPECT_EQ(fbs->windowTitle(), "Feldbus - Press");
     EXPECT_EQ(op->windowTitle(), opHead + QStringLiteral("Press"));
+    // The Windows menu lists them by their new captions.
+    auto listed = [&] {
+        QStringList l;
+        for (QAction* a : main->miWindows->actions())
+            l << a->text();
+        return l;
+    };
+    EXPECT_TRUE(qeltest::waitUntil([&] {
+        return listed().contains(QStringLiteral("Feldbus - Press")) && listed().contains(opHead + QStringLiteral("Press"));
+    })) << listed().join(u'|').toStdString();
+    EXPECT_FALSE(listed().join(u'|').contains(QStringLiteral("Conveyor")));
 }
 
 } // namespace
