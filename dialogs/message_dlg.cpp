@@ -64,6 +64,18 @@ QPixmap iconPicture(int iconCode)
     return iconCode == icCustom ? QPixmap() : MsgIconPicture(iconCode);
 }
 
+// A caption as drawn: "&" marks the underlined letter, "&&" is one "&".
+QString shownCaption(const QString& caption)
+{
+    QString r;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i >= caption.size())
+            break;
+        r += caption[i];
+    }
+    return r;
+}
+
 bool placesPicture(int iconCode)
 {
     return iconCode >= icCustom && iconCode < icNone;
@@ -209,7 +221,7 @@ int TUserDlg::Execute()
         b->setAutoDefault(true);
         b->setDefault(i == default_);
         buttons << b;
-        in.buttons << TUserMsgButtonIn{c.text, b->GlyphWidth()};
+        in.buttons << TUserMsgButtonIn{shownCaption(c.text), b->GlyphWidth()};
     }
 
     const LabelMeasure measure(font_, label);

@@ -2,6 +2,7 @@
 // arrangement, and the windows a project records.
 #include "mainwin/fmain.h"
 #include "mainwin/fmain_helpers.h"
+#include "mainwin/menu_letters.h"
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
@@ -74,7 +75,10 @@ void TFMain::SetContextFuncs(TContextList* List)
         return;
     }
     const TContextItem& head = *List->Item(0);
-    MenuContext0->setTitle(head.Caption());
+    QStringList others;
+    for (const QMenu* m : {MenuFile1, MenuEdit1, MenuView1, miWindows, MenuHelp1})
+        others << m->title();
+    MenuContext0->setTitle(ContextMenuTitle(head.Caption(), others));
     menu->setEnabled(head.Enabled);
     setHelpContext(MenuContext0, head.HelpContext);
     setHelpContext(menu, head.HelpContext);

@@ -1,5 +1,6 @@
 #include "mainwin/halvorn_windows.h"
 
+#include "dialogs/alt_letters.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/shared_objects.h"
 #include "dialogs/text_fit.h"
@@ -38,6 +39,7 @@ THalvornWindows::TWindowRules::TWindowRules()
 {
     InstallTextFit();
     InstallKeyboardReturn();
+    InstallAltLetters();
 }
 
 THalvornWindows::THalvornWindows(TFMain& Main)

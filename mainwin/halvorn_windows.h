@@ -39,7 +39,7 @@ public:
 private:
     // Window layouts are measured for narrower fonts: texts grow their
     // controls; a closing dialog hands the keyboard back to the window the
-    // user works in. Installed before the first window is created.
+    // user works in; Alt with a letter never types into a field. Installed before the first window is created.
     struct TWindowRules {
         TWindowRules();
     };

@@ -1,6 +1,7 @@
 // Quintel: one inverter's Quintel mode. The main window runs the start-up
 // when the message loop first shows it; everything after that is its
 // timer cycle.
+#include "dialogs/alt_letters.h"
 #include "dialogs/print_form.h"
 #include "dialogs/text_fit.h"
 #include "dialogs/window_activate.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     InstallTextFit();
     // A closing dialog hands the keyboard back to the window it was opened from.
     InstallKeyboardReturn();
+    // Alt with a letter no button has never types into a field.
+    InstallAltLetters();
 
     SettingsStore store(SettingsStore::defaultPath());
     TCpDialogsUi ui;

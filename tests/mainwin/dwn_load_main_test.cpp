@@ -265,7 +265,8 @@ TEST_F(DwnMain, ListMadeUntitledWhileInactiveShowsItsNewNameWhenActivated)
     ASSERT_NE(w, nullptr);
     w->activateWindow();
     ASSERT_TRUE(qeltest::waitUntil([&] { return w->isActiveWindow() && main->CurContext == &w->ContextItems; }));
-    EXPECT_EQ(main->MenuContext0->title(), QStringLiteral("cmp.dw5"));
+    // Its name, with a letter of its own for Alt.
+    EXPECT_EQ(main->MenuContext0->title(), QStringLiteral("&cmp.dw5"));
 
     // Every message is answered with its first button (start: Yes); before
     // the one that ends the compare another window becomes active.
@@ -300,7 +301,7 @@ TEST_F(DwnMain, ListMadeUntitledWhileInactiveShowsItsNewNameWhenActivated)
     w->activateWindow();
     ASSERT_TRUE(qeltest::waitUntil([&] { return w->isActiveWindow(); }));
     EXPECT_EQ(main->CurContext, &w->ContextItems);
-    EXPECT_EQ(main->MenuContext0->title(), w->GetShortName());
+    EXPECT_EQ(main->MenuContext0->title().remove(u'&'), w->GetShortName());
     EXPECT_NE(w->GetShortName(), QStringLiteral("cmp.dw5"));
 }
 

@@ -124,7 +124,7 @@ TEST_F(MainWindows, ContextCommandsBecomeEntriesAndButtonsThatAreReusedAndFreed)
         five.Add(QStringLiteral("Cmd %1").arg(i), [&clicks, i](QObject*) { clicks.push_back(i); },
                  QStringLiteral("Hint %1").arg(i), 100 + i, i != 3);
     main->SetContextFuncs(&five);
-    EXPECT_EQ(main->MenuContext0->title(), QStringLiteral("Work list"));
+    EXPECT_EQ(main->MenuContext0->title().remove(u'&'), QStringLiteral("Work list"));
     EXPECT_TRUE(main->MenuContext0->menuAction()->isEnabled());
     ASSERT_EQ(main->MenuContext0->actions().size(), 4);
     ASSERT_EQ(main->CtxButtons.size(), 4u);

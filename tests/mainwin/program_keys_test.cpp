@@ -5,6 +5,8 @@
 #include "program_fixture.h"
 
 #include "dialogs/operating_funcs.h"
+#include "lists/dwn_load.h"
+#include "lists/dwn_load_engine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,3 +210,44 @@ TEST_F(ProgramKeys, F1OpensTheHelpTopicOfTheActiveWindow)
 }
 
 } // namespace
+
+namespace {
+
+QString fieldText(const QWidget* W)
+{
+    const QVariant plain = W->property("plainText");
+    return plain.isValid() ? plain.toString() : W->property("text").toString();
+}
+
+} // namespace
+
+TEST_F(ProgramKeys, AltWithALetterNoButtonHasNeverTypesIntoAField)
+{
+    struct Field {
+        size_t kind;
+        const char* name;
+    };
+    for (const Field f : {Field{0, "RemarkMemo"}, Field{1, "Memo1"}}) {
+        SCOPED_TRACE(std::string(kKinds[f.kind].name) + " " + f.name);
+        QWidget* w = opened[f.kind];
+        auto* field = w->findChild<QWidget*>(QLatin1String(f.name));
+        ASSERT_NE(field, nullptr);
+        activate(w, field);
+        auto* dwn = qobject_cast<TDwnLoad*>(w);
+        if (dwn)
+            dwn->Engine().Modified = false;
+        const QString before = fieldText(field);
+        for (Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_5})
+            QTest::keyClick(field, k, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(fieldText(field), before);
+        if (dwn) {
+            EXPECT_FALSE(dwn->Engine().Modified);
+        }
+        // The plain letter still types.
+        QTest::keyClick(field, Qt::Key_F);
+        EXPECT_EQ(fieldText(field), before + u'f');
+        if (dwn)
+            dwn->Engine().Modified = false;
+    }
+}

@@ -6,7 +6,9 @@
 
 #include "modal.h"
 
+#include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
+#include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_dialogs_ui.h"
@@ -16,7 +18,9 @@
 #include "pdf_text.h"
 #include "screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -31,6 +35,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using q2::ProgramTest;
 
@@ -297,3 +302,43 @@ TEST_F(ProgramWindowTest, EditThroughTheValueEditor)
 }
 
 }  // namespace
+
+// The program's button lists (OK; Yes, No) in both languages answer Alt and
+// their underlined letters.
+TEST(QuintelButtonLetters, ListsAnswerTheirAltLetters)
+{
+    struct Row {
+        const char* file;
+        std::vector<std::pair<int, int>> keys;  // the texts of the list, in order
+        Qt::Key key;
+        int answer;
+    };
+    const std::vector<std::pair<int, int>> ok{{0, 5}}, yesNo{{0, 8}, {0, 9}};
+    const Row rows[] = {
+        {"cpe.srb", ok, Qt::Key_O, 0}, {"cpe.srb", yesNo, Qt::Key_Y, 0}, {"cpe.srb", yesNo, Qt::Key_N, 1},
+        {"cpd.srb", ok, Qt::Key_O, 0}, {"cpd.srb", yesNo, Qt::Key_J, 0}, {"cpd.srb", yesNo, Qt::Key_N, 1},
+    };
+    for (const Row& r : rows) {
+        TVortalinText t;
+        t.SetVersion(5);
+        ASSERT_TRUE(t.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/") + r.file)));
+        QStringList buttons;
+        for (const auto& [s, i] : r.keys)
+            buttons << QStringLiteral(":") + t.GetText(s, i);
+        SCOPED_TRACE(std::string(r.file) + ": " + buttons.join(u',').toStdString());
+        const Qt::Key key = r.key;
+        qeltest::onModal<QDialog>([key](QDialog& d) {
+            // Letters act in the active window.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(&d, key, Qt::AltModifier);
+            // The chosen button is down until its click answers a moment later.
+            int chosen = -1;
+            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                if (b->isDown())
+                    chosen = b->objectName().mid(3).toInt();
+            d.done(chosen);
+        });
+        const QStringList msg{QStringLiteral("?")};
+        EXPECT_EQ(UserMessageDlg(&msg, &buttons, QString(), icConfirmation, {}, {}, {}, -1, -1), r.answer);
+    }
+}
