@@ -27,7 +27,9 @@
 #             the explorer and types a value with Enter into whatever window
 #             has the keyboard; the simulator's log must show its write.
 #             Expects the keyboard back in the download list after OK on
-#             that box, and, having opened the demo work list, in the work
+#             that box; then asks Upload's question again, where Alt+Q
+#             must leave it open and Alt+N answer No, the keyboard back in
+#             the list; and, having opened the demo work list, in the work
 #             list after Ctrl+O and Escape there (F5 opens its remark
 #             editor). Opens a junk download list: a box says why, and
 #             Ctrl+S there opens the save dialog and leaves the file's bytes
@@ -128,6 +130,29 @@ bar_menu() {
   answer "$win" alt+f
   sleep 0.5
   for key in "$@"; do xdotool key "$key"; sleep 0.2; done
+}
+# ---- Alt and a letter choose a message box's button. Upload asks again
+# "Read the parameters of inverter 1 into the list?" (Yes, No): Alt+Q, which
+# no button has, leaves it open; Alt+N answers No, so nothing is read and
+# the keyboard goes back to the list.
+check_alt_letters() {
+  bar_menu Right Right Right Down Return
+  local ask
+  ask=$(new_window "^$short\$" 60 DIALOG) || fail "no question after Upload"
+  local rect
+  rect=$(window_rect "$ask")
+  answer "$ask" alt+q
+  sleep 0.5
+  xwininfo -id "$ask" 2>/dev/null | grep -q 'IsViewable' || fail "Alt+Q, a letter no button has, closed the question"
+  take_screenshot "$demo/letters.xwd" >/dev/null
+  echo "Screenshot: $demo/letters.xwd, the question at $rect (x y width height)"
+  answer "$ask" alt+n
+  window_gone "$ask" 30 || fail "Alt+N does not answer No in the question after Upload"
+  expect_keyboard "$list" "Alt+N in the question"
+  if new_window "^$short\$" 3 DIALOG >/dev/null; then
+    fail "after No a message about an upload shows"
+  fi
+  echo "Alt letters: Alt+N answered No in \"$(xdotool getwindowname "$list")\"'s question"
 }
 # "x y width height" of window $1's inside on the screen.
 window_rect() {
@@ -270,6 +295,7 @@ echo "Screenshot: $demo/finished.xwd, the message box painted ($painted)"
 answer "$box" Return
 window_gone "$box" 30 || fail "the message box stays open after OK"
 expect_keyboard "$list" "OK on the message box"
+check_alt_letters
 
 # ---- An editor opened from the keyboard takes the keyboard.
 # In the explorer, "d" shows the group Drive; two tabs lead to its parameter
