@@ -4,6 +4,7 @@
 #include "dialogs/print_painter_canvas.h"
 #include "dialogs/window_place.h"
 
+#include <algorithm>
 #include <QClipboard>
 #include <QDir>
 #include <QFontDialog>
@@ -153,7 +154,13 @@ TPrintLayout TFrmvortalinprint::CurrentLayout(bool withFooter) const
 
 void TFrmvortalinprint::showEvent(QShowEvent* event)
 {
-    resize(GroupBox1->width() + 2 * GroupBox1->x(), printbtn->geometry().bottom() + 1 + 10);
+    // The group boxes' width with their margin on both sides, or more where
+    // a row of controls has grown to fit its texts (the buttons, in German).
+    int right = GroupBox1->x() + GroupBox1->width();
+    for (const QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isWindow())
+            right = std::max(right, c->x() + c->width());
+    resize(right + GroupBox1->x(), printbtn->geometry().bottom() + 1 + 10);
     CentreOnWorkArea(this);
     showPrinter();
     showFont();

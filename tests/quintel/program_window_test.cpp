@@ -10,6 +10,7 @@
 #include "dialogs/glyph_button.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
+#include "dialogs/text_fit.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_dialogs_ui.h"
 #include "quintel/cp_form.h"
@@ -340,5 +341,40 @@ TEST(QuintelButtonLetters, ListsAnswerTheirAltLetters)
         });
         const QStringList msg{QStringLiteral("?")};
         EXPECT_EQ(UserMessageDlg(&msg, &buttons, QString(), icConfirmation, {}, {}, {}, -1, -1), r.answer);
+    }
+}
+
+// The print window in both languages, its texts fitted as the program
+// fits them on showing: every control lies inside its client area.
+TEST(QuintelPrintDialog, EveryControlLiesInsideTheClientArea)
+{
+    InstallTextFit();
+    for (const char* file : {"cpe.srb", "cpd.srb"}) {
+        SCOPED_TRACE(file);
+        TVortalinText t;
+        t.SetVersion(5);
+        ASSERT_TRUE(t.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/") + file)));
+        TFrmvortalinprint print;
+        TCpDialogsUi real;
+        real.PrintForm = &print;
+        real.ApplyTexts(t);
+        QStringList outside;
+        qeltest::onModal<TFrmvortalinprint>([&](TFrmvortalinprint& d) {
+            for (const QWidget* c : d.findChildren<QWidget*>()) {
+                const QRect r(c->mapTo(&d, QPoint(0, 0)), c->size());
+                if (!c->isWindow() && c->isVisibleTo(&d) && !d.rect().contains(r))
+                    outside << QStringLiteral("%1 at %2,%3 %4 x %5 in %6 x %7")
+                                   .arg(c->objectName())
+                                   .arg(r.x())
+                                   .arg(r.y())
+                                   .arg(r.width())
+                                   .arg(r.height())
+                                   .arg(d.width())
+                                   .arg(d.height());
+            }
+            d.reject();
+        });
+        EXPECT_FALSE(print.BeginPrint(t.GetText(1, 2), QStringLiteral("Quintel"), QStringLiteral("Page ")));
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
     }
 }
