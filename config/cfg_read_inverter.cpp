@@ -3,6 +3,7 @@
 #include "comm/prot_sel.h"
 #include "config/cfg_codes.h"
 #include "config/cfg_list.h"
+#include "config/para_answer.h"
 #include "config/value_conversion.h"
 #include "platform/codepage.h"
 
@@ -16,7 +17,6 @@ namespace {
 // its requests would interleave with ours on the same line.
 bool g_running = false;
 
-constexpr uint16_t kCfgIdPar = 0x160F;
 constexpr uint16_t kTypePar = 2;
 constexpr uint16_t kGroupNamePar = 0x000A;
 constexpr uint16_t kSelectorPar = 4;
@@ -72,7 +72,7 @@ private:
     {
         TRecTel rsp;
         const int st = request(QelService::ParaSet, par, 1, rsp);
-        value = rsp.Data.GetI32(4);
+        value = LongValue(rsp.Data);
         return st;
     }
     // A header value: the classic parameter, or the selector written into
@@ -146,7 +146,7 @@ int CfgUploader::Run()
     int st = request(QelService::Plain, kCfgIdPar, 0, rsp);
     if (st != 0)
         return fail(st);
-    const int cfgId = rsp.Data.GetI16(2);
+    const int cfgId = PlainValue(rsp.Data);
     const int loaded = list_.IndexOfCfg(cfgId);
     if (loaded >= 0) {
         list_.LastError = 0;
@@ -324,14 +324,10 @@ int CfgUploader::readParam(TGrpRec& grp, uint16_t addr)
     p.DefVal = rsp.Data.GetI32(4);
     if ((st = request(QelService::Inv4, addr, 1, rsp)) != 0)
         return st;
-    p.Attr = rsp.Data.GetU32(4);
-    p.Flags = rsp.Data.GetU32(8);
+    TakeAttrFlags(rsp.Data, p);
     if ((st = request(QelService::Inv5, addr, 1, rsp)) != 0)
         return st;
-    p.Div = rsp.Data.GetI16(2);
-    p.Mul = rsp.Data.GetI16(4);
-    p.Offset = rsp.Data.GetI16(6);
-    p.Format = rsp.Data.GetU16(8);
+    TakeScaling(rsp.Data, p);
     if ((st = request(QelService::Inv6, addr, 0, rsp)) != 0)
         return st;
     const QString name = telText(rsp.Data, 3);
