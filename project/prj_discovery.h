@@ -5,6 +5,7 @@
 // themselves are members of TVortalinPrj.
 
 #include "comm/tel_records.h"
+#include "config/para_answer.h"
 
 #include <QString>
 
@@ -17,9 +18,8 @@ class TVortalinPrj;
 
 namespace PrjDiscovery {
 
-// Parameter that reports an inverter's configuration number, and the one
-// that tells the two firmware variants of the numbers 8 and 12 apart.
-inline constexpr uint16_t kCfgIdPar = 0x160F;
+// The parameter that tells the two firmware variants of the configuration
+// numbers 8 and 12 apart.
 inline constexpr uint16_t kVariantPar = 0x0B08;
 
 // How an unexpected answer to the variant read is taken.

@@ -1,6 +1,7 @@
 #include "project/prj_watch.h"
 
 #include "comm/prot_sel.h"
+#include "config/para_answer.h"
 #include "project/prj_discovery.h"
 #include "project/vortalin_prj.h"
 
@@ -59,12 +60,8 @@ void TPrjWatch::WatchResponse(const TRecTel& Rsp, int Tag)
     Q_UNUSED(Tag);
     const int a = Rsp.InvAdr;
     int number = -1;
-    if (Rsp.Status == 0) {
-        if (Rsp.Service == QelService::Plain)
-            number = Rsp.Data.GetI16(2);
-        else if (Rsp.Service == QelService::ParaSet)
-            number = Rsp.Data.GetI32(4);
-    }
+    if (Rsp.Status == 0 && (Rsp.Service == QelService::Plain || Rsp.Service == QelService::ParaSet))
+        number = ParaValue(Rsp, nullptr);
     // No configuration has a negative number.
     if (number < 0)
         number = -1;

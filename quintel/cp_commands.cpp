@@ -4,6 +4,7 @@
 #include "quintel/cp_program.h"
 
 #include "config/file_reason.h"
+#include "config/para_answer.h"
 #include "dialogs/message_dlg.h"
 #include "project/prj_discovery.h"
 
@@ -124,11 +125,11 @@ bool TQuintelProgram::verifyDefinitions()
             }
             p = s + 1;
         }
-        if (const int r = readPlain(p, rsp)) {
+        if (const int r = ReadPlain(*ProtSelect, CurAdr, uint16_t(p), rsp)) {
             downloadFailed(QString(), r);
             return false;
         }
-        const int16_t target = rsp.Data.GetI16(2);
+        const int16_t target = int16_t(PlainValue(rsp.Data));
         const tCpEntry* e = size_t(k) < Engine.Entries.size() ? Engine.Entries[size_t(k)].get() : nullptr;
         if (!e) {
             downloadFailed(QString(), 101);
@@ -144,11 +145,11 @@ bool TQuintelProgram::verifyDefinitions()
                 downloadFailed(QString(), 101);
                 return false;
             }
-            if (const int r = readPlain(p + 1, rsp)) {
+            if (const int r = ReadPlain(*ProtSelect, CurAdr, uint16_t(p + 1), rsp)) {
                 downloadFailed(QString(), r);
                 return false;
             }
-            const int def = rsp.Data.GetI16(2);
+            const int def = PlainValue(rsp.Data);
             const int expected = c.NewStyle ? e->Def : tQuintel::MaskToSetNo(uint32_t(e->Def));
             if (def != expected) {
                 downloadFailed(QString(), 101);
@@ -177,7 +178,7 @@ bool TQuintelProgram::verifyNorm()
             }
             // Compared as the engine stores it: the low 16 bits, a divisor
             // of 0 counting as 1.
-            int16_t v = int16_t(rsp.Data.Value & 0xFFFF);
+            int16_t v = int16_t(LongValue(rsp.Data) & 0xFFFF);
             int16_t want = 0;
             switch (j) {
             case 0:

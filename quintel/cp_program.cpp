@@ -1,6 +1,7 @@
 #include "quintel/cp_program.h"
 
 #include "comm/custom_qel_prot.h"
+#include "config/para_answer.h"
 #include "dialogs/message_dlg.h"
 #include "platform/settings_store.h"
 #include "project/prj_discovery.h"
@@ -226,19 +227,12 @@ int TQuintelProgram::sync(bool isRead, int service, const TTelData& d, TRecTel& 
     return r != 0 ? r : rsp.Status;
 }
 
-int TQuintelProgram::readPlain(int par, TRecTel& rsp)
-{
-    TTelData d;
-    d.ParAdr = uint16_t(par);
-    return sync(true, QelService::Plain, d, rsp);
-}
-
 int TQuintelProgram::readCfgNumber()
 {
     TRecTel rsp;
-    if (readPlain(PrjDiscovery::kCfgIdPar, rsp) != 0)
+    if (ReadPlain(*ProtSelect, CurAdr, kCfgIdPar, rsp) != 0)
         return -1;
-    const int number = rsp.Data.GetI16(2);
+    const int number = PlainValue(rsp.Data);
     if (number != 8 && number != 12)
         return number;
     // Answered: 21/22; error 2: 25/26; any other failure leaves the number

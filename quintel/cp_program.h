@@ -153,7 +153,6 @@ private:
     void onEngineError(const QString& Name, int Code);
     bool loadCfg(int number);
     int sync(bool isRead, int service, const TTelData& d, TRecTel& rsp);
-    int readPlain(int par, TRecTel& rsp);
     QString secondLine() const;
     int readCfgNumber();
     void setSerial(int baud);

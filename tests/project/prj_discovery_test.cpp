@@ -7,6 +7,7 @@
 
 #include "tests/support/sim_virtual_time.h"
 #include "comm/prot_sel.h"
+#include "config/para_answer.h"
 #include "project/prj_discovery.h"
 #include "sim/sim_din_net_server.h"
 #include "sim/sim_din_pty_server.h"
@@ -323,7 +324,7 @@ TEST_F(DiscoveryTest, AddInvFromWithinAnotherSynchronousReadGetsNoNumber)
     int r = 1;
     QTimer::singleShot(0, [&] { r = prj.AddInv(2, 0, QStringLiteral("Busy"), prANSI, true); });
     TTelData data;
-    data.ParAdr = PrjDiscovery::kCfgIdPar;
+    data.ParAdr = kCfgIdPar;
     TRecTel rsp;
     sel->ReadPara(9, QelService::Plain, data, rsp);
     EXPECT_EQ(r, -2);

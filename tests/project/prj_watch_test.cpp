@@ -5,6 +5,7 @@
 
 #include "tests/support/sim_virtual_time.h"
 #include "comm/prot_sel.h"
+#include "config/para_answer.h"
 #include "comm/scheduler.h"
 #include "project/prj_discovery.h"
 #include "project/prj_watch.h"
@@ -87,7 +88,7 @@ protected:
             return -1;
         EXPECT_EQ(req.IsRead, 1);
         EXPECT_EQ(req.Service, QelService::Plain);
-        EXPECT_EQ(req.Data.ParAdr, PrjDiscovery::kCfgIdPar);
+        EXPECT_EQ(req.Data.ParAdr, kCfgIdPar);
         EXPECT_EQ(req.Data.ParSet, 0);
         EXPECT_EQ(req.Data.GetU32(40), 0u);
         return req.InvAdr;
@@ -312,7 +313,7 @@ protected:
         int n = 0;
         if (auto inv = din.inverter(adr))
             for (const auto& r : inv->handledRequests())
-                n += r.data.u16(0) == PrjDiscovery::kCfgIdPar ? 1 : 0;
+                n += r.data.u16(0) == kCfgIdPar ? 1 : 0;
         return n;
     }
 
@@ -366,7 +367,7 @@ TEST_F(WatchLineTest, VariantReadThatCannotBeMadeIsNoAnswer)
     sel->SetProtocol(9, prANSI);
     QTimer::singleShot(0, [&] { watch->WatchResponse(Answer(2, 0, 8), 0); });
     TTelData data;
-    data.ParAdr = PrjDiscovery::kCfgIdPar;
+    data.ParAdr = kCfgIdPar;
     TRecTel rsp;
     sel->ReadPara(9, QelService::Plain, data, rsp);
     EXPECT_TRUE(ui2->messages.empty());
