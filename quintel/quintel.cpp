@@ -1,6 +1,7 @@
 #include "quintel/quintel.h"
 #include "platform/clock.h"
 
+#include "config/para_answer.h"
 #include "config/vortalin_help.h"
 
 #include <QEventLoop>
@@ -391,7 +392,9 @@ void tQuintel::ResponseAvail(const TRecTel& Tel, int Tag)
         return;
     }
     const int r = Tel.Status;
-    const int16_t v16 = int16_t(Tel.Data.ParSet);
+    // The engine takes every 16-bit value as signed, whatever an entry's
+    // description says.
+    const int16_t v16 = int16_t(PlainValue(Tel.Data));
     switch (State) {
     case 1:
     case 2:
@@ -438,7 +441,7 @@ void tQuintel::ResponseAvail(const TRecTel& Tel, int Tag)
             State = 1;
             Index += 1;
         } else {
-            const int16_t low = int16_t(Tel.Data.Value & 0xFFFF);
+            const int16_t low = int16_t(LongValue(Tel.Data) & 0xFFFF);
             if (CpNo >= 1 && CpNo <= 7) {
                 TNormRec& n = Norm[size_t(CpNo)];
                 switch (State) {
@@ -463,7 +466,7 @@ void tQuintel::ResponseAvail(const TRecTel& Tel, int Tag)
             e.Status = r;
             Status = e.Id;
             if (r == 0) {
-                e.Value = service == QelService::Plain ? int32_t(v16) : Tel.Data.Value;
+                e.Value = ParaValue(service, Tel.Data, nullptr);
                 if (Index == 0)
                     ShowIdText = e.Value == -3;
             }
