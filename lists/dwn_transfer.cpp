@@ -4,6 +4,7 @@
 #include "lists/dwn_load_engine.h"
 
 #include "config/lang_texts.h"
+#include "config/para_answer.h"
 #include "project/vortalin_prj.h"
 
 #include <QEventLoop>
@@ -207,14 +208,7 @@ void TDwnLoadEngine::ReceiveAnswer(const TRecTel& Rsp, int Tag)
         TDwnEntry* line = GetDwnEntry(Tag);
         if (Rsp.IsRead && line) {
             Modified = true;
-            int32_t v;
-            if (Rsp.Service == -1) {
-                const uint16_t raw = Rsp.Data.GetU16(2);
-                const bool zeroExtend = line->Para && !(line->Para->Attr & ParaAttr::Signed);
-                v = zeroExtend ? int32_t(raw) : int32_t(int16_t(raw));
-            } else {
-                v = Rsp.Data.GetI32(4);
-            }
+            const int32_t v = ParaValue(Rsp, line->Para.get());
             if (TransferState == DwnTransfer::Compare && v == line->Value)
                 line->Selected = 1;
             else

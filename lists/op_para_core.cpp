@@ -2,6 +2,7 @@
 
 #include "config/file_reason.h"
 #include "config/cfg_read_inverter.h"
+#include "config/para_answer.h"
 #include "config/vortalin_help.h"
 #include "lists/dwn_file.h"
 #include "lists/val_edit_core.h"
@@ -248,7 +249,7 @@ void TOpParaCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
         break;
     case rqCount:
         if (ok) {
-            ParCount = d.GetI32(4);
+            ParCount = LongValue(d);
             ReqState = rqScaling;
         } else {
             buildFailed();
@@ -257,10 +258,7 @@ void TOpParaCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
     case rqScaling:
         if (ok && !rows_.empty()) {
             Top_pararec& rec = *rows_.back().Rec;
-            rec.Div = d.GetI16(2);
-            rec.Mul = d.GetI16(4);
-            rec.Offset = d.GetI16(6);
-            rec.Format = d.GetU16(8);
+            TakeScaling(d, rec);
             ErrCount = 0;
             ReqState = rqAttr;
         } else {
@@ -270,8 +268,7 @@ void TOpParaCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
     case rqAttr:
         if (ok && !rows_.empty()) {
             auto base = rows_.back().Rec;
-            base->Attr = d.GetU32(4);
-            base->Flags = d.GetU32(8);
+            TakeAttrFlags(d, *base);
             const int further = std::min(int(base->Attr >> 20), MaxFurtherSets);
             for (int k = 1; k <= further; ++k) {
                 auto rec = std::make_shared<Top_pararec>(*base);
@@ -293,7 +290,7 @@ void TOpParaCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
         TOpRow& row = rows_[Tag];
         Top_pararec& rec = *row.Rec;
         if (ok) {
-            const int32_t v = d.GetI32(4);
+            const int32_t v = LongValue(d);
             if (v != rec.Value || !rec.ValueValid) {
                 row.ValueText = rec.ValueToText(v, 0, u'+', false);
                 rec.Value = v;

@@ -1,6 +1,7 @@
 #include "lists/wrk_list_core.h"
 
 #include "config/file_save.h"
+#include "config/para_answer.h"
 #include "config/vortalin_help.h"
 #include "config/file_reason.h"
 #include "lists/wrk_list_file.h"
@@ -416,19 +417,13 @@ void TWrkListCore::ReceiveAnswer(const TRecTel& Rsp, int)
         text = OnGetErrorText ? OnGetErrorText(Rsp.Status)
                               : QStringLiteral("Fehler: ") + QString::number(Rsp.Status);
     } else {
-        int32_t raw = 0;
-        if (Rsp.Service == QelService::Plain)
-            raw = int32_t(int16_t(Rsp.Data.ParSet));
-        else if (Rsp.Service == QelService::ParaSet || Rsp.Service == QelService::ParaSetAdr)
-            raw = Rsp.Data.Value;
         if (row >= 0 && item->Para) {
-            if (Rsp.Service == QelService::Plain && !(item->Para->Attr & ParaAttr::Signed))
-                raw &= 0xFFFF;
+            const int32_t raw = ParaValue(Rsp, item->Para.get());
             item->Value = raw;
             item->ValueValid = true;
             text = item->Para->ValueToText(raw, Language, Separator, ShowDecValue);
         } else {
-            text = QString::number(raw);
+            text = QString::number(ParaValue(Rsp, nullptr));
         }
     }
     if (row >= 0)
