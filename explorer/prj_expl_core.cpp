@@ -2,6 +2,8 @@
 // requests for the shown values and their answers).
 #include "explorer/prj_expl_core.h"
 
+#include "config/para_answer.h"
+
 TPrjExplCore::TPrjExplCore(QObject* parent) : QObject(parent)
 {
     SetSel.fill(-1);
@@ -88,7 +90,7 @@ void TPrjExplCore::GetRequest(TReqRec& Req)
             PollRow = PollRow >= LastRow || PollRow < 0 ? 0 : PollRow + 1;
             if (PageMode == pmInverter) {
                 f.Target = tgLabel;
-                parAdr = CfgNoParAdr;
+                parAdr = kCfgIdPar;
             } else if (PageMode == pmParaList) {
                 if (PollRow >= int(Rows.size()) || !Rows[size_t(PollRow)].Node)
                     continue;
@@ -153,15 +155,10 @@ void TPrjExplCore::HandleResponse(const TRecTel& Rsp, int Tag)
     if (!ok) {
         text = OnGetErrorText ? OnGetErrorText(Rsp.Status) : QStringLiteral("Fehler: ") + QString::number(Rsp.Status);
     } else {
-        if (f.Service == QelService::Plain)
-            value = Rsp.Data.GetI16(2);
-        else if (f.Service == QelService::ParaSet || f.Service == QelService::ParaSetAdr)
-            value = Rsp.Data.GetI32(4);
-        if (f.Node) {
-            const TParaRec& p = *f.Node->Para;
-            if (f.Service == QelService::Plain && !(p.Attr & ParaAttr::Signed))
-                value &= 0xFFFF;
-            text = p.ValueToText(value, language_, Separator.isEmpty() ? u'+' : Separator[0], ShowDecValue);
+        const TParaRec* p = f.Node ? f.Node->Para.get() : nullptr;
+        value = ParaValue(f.Service, Rsp.Data, p);
+        if (p) {
+            text = p->ValueToText(value, language_, Separator.isEmpty() ? u'+' : Separator[0], ShowDecValue);
         } else {
             text = QString::number(value);
         }

@@ -118,7 +118,6 @@ class TPrjExplCore : public QObject {
     Q_OBJECT
 public:
     static constexpr int PollCycle = 20;
-    static constexpr int CfgNoParAdr = 0x160F;
     // The polled label of the inverter page.
     static constexpr const char* CfgIdLabel = "lbInvCfgId";
 

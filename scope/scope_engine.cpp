@@ -2,6 +2,7 @@
 
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
+#include "config/para_answer.h"
 #include "project/vortalin_prj.h"
 
 #include <QDateTime>
@@ -470,15 +471,7 @@ void TScopeEngine::setupWriteFailed(const TRecTel& Rsp, int Tag)
 
 void TScopeEngine::storeValue(TScopeSample& s, int k, const TRecTel& Rsp) const
 {
-    if (Rsp.Service == QelService::Plain) {
-        int32_t v = int16_t(Rsp.Data.ParSet);
-        const TParaRec* p = Setup.Chan[k].Para;
-        if (p && !(p->Attr & 0x400))
-            v = uint16_t(Rsp.Data.ParSet);
-        s.ChanVal[k] = v;
-    } else {
-        s.ChanVal[k] = Rsp.Data.Value;
-    }
+    s.ChanVal[k] = ParaValue(Rsp, Setup.Chan[k].Para);
 }
 
 void TScopeEngine::HandleReply(const TRecTel& Rsp, int Tag)
@@ -491,7 +484,7 @@ void TScopeEngine::HandleReply(const TRecTel& Rsp, int Tag)
             return;
         }
         if (Tag & 0x100) {
-            const int16_t v = int16_t(Rsp.Data.ParSet);
+            const int16_t v = int16_t(PlainValue(Rsp.Data));
             if ((Tag & 0x30) == 0x10 && (Tag & 0xF) < kScopeChannels)
                 Setup.Chan[Tag & 0xF].Address = v;
             else if ((Tag & 0x3F) == 0x30)
@@ -506,7 +499,7 @@ void TScopeEngine::HandleReply(const TRecTel& Rsp, int Tag)
     if (Tag == kTagStatus) {
         if (Rsp.Status != 0)
             return;  // read again
-        const int v = Rsp.Data.ParSet;
+        const int v = PlainValue(Rsp.Data);
         if (v == 0)
             RecState = recOfflineReadOut;
         else if (v == 2 && RecState != recOfflineStop)  // a stop asked for is still sent
