@@ -1,7 +1,8 @@
 // The download-list reader and the header probe on arbitrary file bytes:
 // the line parser, the operator description of a note, the whole reader of
 // the list logic (without a project, so every line goes through it) and
-// GetDwnFileCfgId on a file holding the bytes.
+// GetDwnFileCfgId on a file holding the bytes; what the list writes of it
+// reads back whole.
 
 #include "lists/dwn_file.h"
 #include "lists/dwn_load_engine.h"
@@ -67,12 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SilentUi ui;
     TDwnLoadEngine engine(nullptr, nullptr, nullptr, ui);
     engine.LoadData(file);
-    // Whatever was read can be written.
+    // Whatever was read can be written, and what is written reads whole:
+    // the list is bound to its file.
     TDwnFileHeader h;
     h.Remark = engine.Remark;
     h.CfgId = engine.CfgId;
     h.OpList = engine.OpList;
     h.ColWidths = engine.ColWidths;
-    DwnListBytes(h, engine.Lines);
+    const QByteArray written = DwnListBytes(h, engine.Lines);
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(written);
+    }
+    TDwnLoadEngine back(nullptr, nullptr, nullptr, ui);
+    back.LoadData(file);
+    if (back.FileName != file || back.Lines.size() != engine.Lines.size())
+        __builtin_trap();
     return 0;
 }

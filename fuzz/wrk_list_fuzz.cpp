@@ -1,9 +1,9 @@
 // The work-list reader (".wr5") and the trace-file reader (".trc") on
 // arbitrary file bytes, and the row-line parser the paste of another
 // program's clipboard text uses. What the work-list reader took is written
-// back and read again: the rows and their numbers, the comments and the
-// widths it found must come back, and a second write must give the same
-// bytes as the first.
+// back and read again: it reads whole, the rows and their numbers, the
+// comments and the widths it found come back, and a second write gives the
+// same bytes as the first.
 
 #include "config/vortalin_clpbrd.h"
 #include "lists/wrk_list_file.h"
@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (first.Ok) {
         const QByteArray written = wrkfile::WrkFileBytes(widthsOf(first), first.Comments, first.Rows);
         const wrkfile::WrkFileContent again = wrkfile::ReadWrkFile(written);
-        if (!again.Ok || !sameRows(first.Rows, again.Rows) || again.Comments.size() != first.Comments.size())
+        // What the program writes reads whole: no line dropped.
+        if (!again.Ok || !again.Report.Whole() || !sameRows(first.Rows, again.Rows)
+            || again.Comments.size() != first.Comments.size())
             __builtin_trap();
         for (size_t i = 0; i < first.Widths.size(); ++i) {
             if (first.Widths[i] && again.Widths[i] != first.Widths[i])
