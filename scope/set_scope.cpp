@@ -47,6 +47,10 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
     down->setObjectName(QStringLiteral("Down"));
     down->setArrowType(Qt::DownArrow);
     down->setGeometry(0, 10, 16, 10);
+    // The arrows belong to the field beside them: clicked, not tabbed to
+    // (the field's own Up and Down keys step where it has them).
+    up->setFocusPolicy(Qt::NoFocus);
+    down->setFocusPolicy(Qt::NoFocus);
     connect(up, &QToolButton::clicked, this, [this] {
         if (OnStep)
             OnStep(true);
@@ -203,6 +207,11 @@ void TSetScope::buildChannelPage(int k)
     c.YfacField->setProperty("tag", 200 + k);
     c.YofsField->installEventFilter(this);
     c.YfacField->installEventFilter(this);
+    // Tab runs through the rows from the top, left to right in a row.
+    const QList<QWidget*> order{c.PnameBut, c.InvBut,    c.ColBtn,    c.CBInvisible, c.SetField,
+                                c.offBtn,   c.YofsField, c.YfacField, c.Autobtn};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(c.PnameBut, &QPushButton::clicked, this, [this, k] {
         core_.ChangeParaName(k);
@@ -405,8 +414,12 @@ void TSetScope::FormActivate()
 void TSetScope::showOfflineMode()
 {
     const bool offline = core_.Setup.OfflineMode() == 1;
+    // A hidden page is disabled as well: the page keys (Ctrl+Tab,
+    // Ctrl+PgDown) skip only disabled pages, not hidden ones.
     PageControl1->setTabVisible(TSetScopeCore::pgTrigger, !offline);
+    PageControl1->setTabEnabled(TSetScopeCore::pgTrigger, !offline);
     PageControl1->setTabVisible(TSetScopeCore::pgOffline, offline);
+    PageControl1->setTabEnabled(TSetScopeCore::pgOffline, offline);
     MaxRTimeField->setEnabled(!offline);
     ReadCycleField->setEnabled(!offline);
     for (int k = 1; k < kScopeChannels; ++k)

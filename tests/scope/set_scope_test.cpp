@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include "dialogs/glyph_button.h"
 #include "screenshot.h"
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <deque>
 
@@ -392,6 +394,67 @@ TEST_F(SetScopeDialogTest, PagesShowTheCopyAndOkReturnsIt)
     });
     EXPECT_FALSE(dlg.Execute(eng, TSetScopeCore::pgMode));
     EXPECT_EQ(eng.Setup.OfflineMode(), 0);
+}
+
+TEST_F(SetScopeDialogTest, PageKeysReachOnlyThePagesTheModeShows)
+{
+    dlg.Core().Project = &prj;
+    dlg.Core().Texts = &texts;
+    dlg.Core().Editors = &editors;
+    struct Case {
+        const char* name;
+        bool offline;
+        int from;
+        bool onTabBar;  // pressed on the tab bar, else on the page control
+        QKeyCombination key;
+        int to;
+    };
+    using P = TSetScopeCore;
+    const Case cases[] = {
+        {"Ctrl+Tab past Trigger", false, P::pgTrigger, false, Qt::CTRL | Qt::Key_Tab, P::pgNotes},
+        {"Ctrl+Shift+Tab back to Trigger", false, P::pgNotes, false, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab,
+         P::pgTrigger},
+        {"Right on the tab bar", false, P::pgTrigger, true, QKeyCombination(Qt::Key_Right), P::pgNotes},
+        {"Left on the tab bar", false, P::pgNotes, true, QKeyCombination(Qt::Key_Left), P::pgTrigger},
+        {"offline: Ctrl+Tab past CH D", true, P::pgChanA + 3, false, Qt::CTRL | Qt::Key_Tab, P::pgOffline},
+        {"offline: Ctrl+Shift+Tab past Trigger", true, P::pgOffline, false, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab,
+         P::pgChanA + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reached = -1;
+        onShown([&] {
+            if (c.offline)
+                dlg.RadioButton2->click();
+            dlg.PageControl1->setCurrentIndex(c.from);
+            QWidget* target = c.onTabBar ? static_cast<QWidget*>(dlg.PageControl1->tabBar()) : dlg.PageControl1;
+            QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
+            reached = dlg.PageControl1->currentIndex();
+            dlg.Button2->click();
+        });
+        dlg.Execute(eng, TSetScopeCore::pgMode);
+        EXPECT_EQ(reached, c.to);
+    }
+}
+
+TEST_F(SetScopeDialogTest, ChannelPageTabsFromTheTopOneStopPerField)
+{
+    dlg.Core().Project = &prj;
+    dlg.Core().Texts = &texts;
+    dlg.Core().Editors = &editors;
+    QStringList stops;
+    onShown([&] {
+        dlg.activateWindow();
+        dlg.Chan[1].PnameBut->setFocus();
+        for (int i = 0; i < 9 && QApplication::focusWidget(); ++i) {
+            stops << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        dlg.Button2->click();
+    });
+    dlg.Execute(eng, TSetScopeCore::pgChanA + 1);
+    EXPECT_EQ(stops, (QStringList{"PnameBut2", "InvBut2", "ColBtn2", "CBInvisible2", "SetField2", "offBtn2",
+                                  "YofsField2", "YfacField2", "Autobtn2"}));
 }
 
 } // namespace
