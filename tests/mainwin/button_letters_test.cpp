@@ -6,6 +6,7 @@
 #include "dialogs/message_dlg.h"
 #include "dialogs/shared_objects.h"
 #include "modal.h"
+#include "screenshot.h"
 #include "project/prj_edit_rows.h"
 #include "project/vortalin_prj.h"
 
@@ -36,6 +37,8 @@ protected:
         qeltest::onModal<QDialog>([Key](QDialog& d) {
             // Letters act in the active window.
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            if (const auto* b = d.findChild<QAbstractButton*>(QStringLiteral("btn0")))
+                qeltest::saveScreenshot(d, QStringLiteral("letters_%1.png").arg(b->text().remove(u'&').remove(u' ')));
             QTest::keyClick(&d, Key, Qt::AltModifier);
             // The chosen button is down until its click (a moment later)
             // answers with its number: answered here at once.

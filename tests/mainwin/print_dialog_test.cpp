@@ -8,6 +8,7 @@
 #include "dialogs/shared_objects.h"
 #include "mainwin/halvorn_windows.h"
 #include "modal.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ TEST_F(PrintDialog, EveryControlLiesInsideTheClientArea)
             qeltest::answerModal([&](QDialog& d) {
                 shownCaption = d.windowTitle();
                 outside = controlsOutside(d);
+                qeltest::saveScreenshot(d, QStringLiteral("print_%1_%2.png")
+                                               .arg(lng ? "de" : "en", caption.endsWith(u"SCOPE") ? "scope" : "list"));
                 d.reject();
             });
             EXPECT_FALSE(p.BeginPrint(caption, QStringLiteral("Job"), QStringLiteral("Page ")));
