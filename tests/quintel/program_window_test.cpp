@@ -372,6 +372,7 @@ TEST(QuintelPrintDialog, EveryControlLiesInsideTheClientArea)
                                    .arg(d.width())
                                    .arg(d.height());
             }
+            qeltest::saveScreenshot(d, QStringLiteral("quintel_print_%1.png").arg(QLatin1String(file).left(3)));
             d.reject();
         });
         EXPECT_FALSE(print.BeginPrint(t.GetText(1, 2), QStringLiteral("Quintel"), QStringLiteral("Page ")));
