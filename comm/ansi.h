@@ -33,6 +33,7 @@ public:
     // The wake-up message of the line-event thread (window message 1124).
     static constexpr QEvent::Type WakeEvent = static_cast<QEvent::Type>(QEvent::User + 100);
     static constexpr int RingSize = 120;
+    static_assert(RingSize <= DinAnswerScan::MaxSize);
 
     explicit TAnsi(QObject* Owner = nullptr);
     ~TAnsi() override;

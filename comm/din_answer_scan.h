@@ -38,19 +38,21 @@ enum class TOutcome {
 // Works on the first Count bytes of Buffer and removes what it consumed.
 TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int& ErrorNumber);
 
-// True when Scan would come to an outcome on these bytes; nothing changes
-// (the echo still to be taken out stays so).
-bool HoldsOutcome(const uint8_t* Buffer, int Count, const TParams& P);
+// The largest receive buffer Append takes.
+inline constexpr int MaxSize = 256;
 
-// Appends Len received bytes to a receive buffer of Size bytes that holds
-// Count. A buffer that overflows drops its oldest bytes: noise that holds
-// no frame end is never scanned away, and once it has filled the buffer,
-// the answer behind it must still arrive whole (a buffer that wrapped or
-// stopped taking bytes would cut or drop it). Before a byte is dropped,
-// the buffer is looked at with Expected (the outstanding request; none:
-// nobody waits) whenever a frame may have ended in it since: when it
-// holds the answer, the bytes behind are not taken, so that noise after
-// an answer does not push it out either. Returns the bytes taken.
+// Appends Len received bytes to a receive buffer of Size (at most MaxSize)
+// bytes that holds Count. A buffer that overflows drops its oldest bytes:
+// noise that holds no frame end is never scanned away, and once it has
+// filled the buffer, the answer behind it must still arrive whole (a buffer
+// that wrapped or stopped taking bytes would cut or drop it). Expected is
+// the outstanding request (none: nobody waits). When bytes must be dropped,
+// the buffer and the read are looked at once, as Scan would look at the
+// buffer after each byte taken and each byte dropped: a frame that ends, or
+// a start byte that leaves the front (it hid an acknowledge or refusal
+// behind it), may show the answer. Then the buffer keeps the bytes of the
+// answer's scan step and none behind it, so that noise after an answer
+// does not push it out. Returns the bytes taken.
 int Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len, const TParams* Expected);
 
 } // namespace DinAnswerScan

@@ -36,6 +36,7 @@ class TIp : public tCustomQelProt {
 public:
     static constexpr QEvent::Type WakeEvent = static_cast<QEvent::Type>(QEvent::User + 100);
     static constexpr int RecvBufSize = 120;
+    static_assert(RecvBufSize <= DinAnswerScan::MaxSize);
     static constexpr int MinTimeOut = 50;
     // Opening a TCP connection waits up to this many answer time-outs.
     static constexpr int ConnectTimeOuts = 10;

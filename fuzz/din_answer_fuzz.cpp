@@ -65,6 +65,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DinAnswerScan::Scan(whole.get(), n, p, out, error);
     }
 
+    // All of it through a full ring in reads (the size from the fourth
+    // byte): the ring never overflows, and when it stops taking a read's
+    // bytes, Scan finds an answer in what it kept (the driver then ends
+    // the request; the rest of the read is dropped).
+    {
+        bool appendEcho = true;
+        DinAnswerScan::TParams ap = p;
+        if (ap.EchoPending)
+            ap.EchoPending = &appendEcho;
+        const size_t readSize = size_t(data[-1] & 0x3F) + 1;
+        constexpr int kRing = 120;
+        std::unique_ptr<uint8_t[]> ring2(new uint8_t[kRing]);
+        int n = 0;
+        for (size_t at = 0; at < size; at += readSize) {
+            const int len = int(std::min(readSize, size - at));
+            const int taken = DinAnswerScan::Append(ring2.get(), n, kRing, data + at, len, &ap);
+            if (taken < 0 || taken > len || n < 0 || n > kRing)
+                __builtin_trap();
+            if (taken < len) {
+                TTelData out;
+                int error = 0;
+                if (DinAnswerScan::Scan(ring2.get(), n, ap, out, error) == DinAnswerScan::TOutcome::None)
+                    __builtin_trap();
+                n = 0;
+            }
+        }
+    }
+
     // The payload decoder and the request block check on their own.
     {
         std::unique_ptr<uint8_t[]> payload(new uint8_t[size ? size : 1]);

@@ -252,27 +252,32 @@ TEST_F(AnsiDriverTest, LineFaults)
 // once it has filled the receive ring, the answer behind it must still be
 // read whole, whichever ring position it starts at. Bytes behind the
 // answer in its write, alone or with noise ahead as well, must not push
-// it out of the ring either; asynchronous and synchronous exchanges.
+// it out of the ring either; nor when a stray start byte ahead hides an
+// acknowledge until the bytes behind push the start byte out of the ring.
+// Asynchronous and synchronous exchanges.
 TEST_F(AnsiDriverTest, AnswerAmidNoiseThatFillsTheRing)
 {
     OpenDriver(400);
     const struct {
         int before, after;
-    } cases[] = {{100, 0}, {110, 0}, {115, 0}, {119, 0}, {125, 0}, {250, 0}, {600, 0},
-                 {0, 110}, {0, 500}, {130, 500}};
+        bool strayStart;
+    } cases[] = {{100, 0, false}, {110, 0, false}, {115, 0, false}, {119, 0, false}, {125, 0, false},
+                 {250, 0, false}, {600, 0, false}, {0, 110, false}, {0, 500, false}, {130, 500, false},
+                 {0, 500, true},  {130, 500, true}};
     int written = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
-        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
+        SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after"
+                                        << (c.strayStart ? ", stray start byte" : ""));
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after, c.strayStart));
         const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Data.Value, 0x1234);
 
-        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after, c.strayStart));
         EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
         EXPECT_EQ(sim.inverter(1)->value(0x0204), written);
 
-        sim.faults().push(drvtest::NoiseAround(c.before, c.after));
+        sim.faults().push(drvtest::NoiseAround(c.before, c.after, c.strayStart));
         TRecTel sync;
         EXPECT_EQ(drv->ReadPara(1, 0, Par(0x0203), sync), 0);
         EXPECT_EQ(sync.Status, 0);

@@ -31,11 +31,14 @@ inline qelsim::SimFault Fault(const char* spec)
 
 // Noise of `before` bytes ahead of a DIN 66019 II answer and of `after`
 // bytes behind it, in the answer's write; no frame starts or ends in it.
-inline qelsim::SimFault NoiseAround(int before, int after)
+// With `strayStart`, a start byte and 30 bytes more of noise lie between
+// the noise ahead and the answer: it hides an acknowledge until it leaves
+// the front of the receive buffer.
+inline qelsim::SimFault NoiseAround(int before, int after, bool strayStart = false)
 {
     const auto noise = [](int n) { return QByteArray("xyz?#", 5).repeated(n / 5 + 1).left(n); };
     qelsim::SimFault f;
-    f.garbage = noise(before);
+    f.garbage = noise(before) + (strayStart ? QByteArray(1, '\x02') + noise(30) : QByteArray());
     f.trailing = noise(after);
     return f;
 }

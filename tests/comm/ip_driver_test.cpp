@@ -213,6 +213,75 @@ TEST(DinAnswerScan, EchoTakenOutOncePerFrame)
     EXPECT_EQ(count, 0);
 }
 
+// A full receive buffer drops its oldest bytes, but never the answer: it is
+// kept when noise of any amount lies before it, behind it, or both, and when
+// a stray start byte ahead hides an acknowledge or refusal until the bytes
+// behind push the start byte out, however the bytes are cut into reads.
+TEST(DinAnswerScan, FullBufferKeepsTheAnswerWhateverTheReads)
+{
+    using namespace DinCodec;
+    const auto noise = [](int n) { return QByteArray("xyz?#", 5).repeated(n / 5 + 1).left(n); };
+    const QByteArray stray = QByteArray(1, char(STX)) + noise(30);
+    const QByteArray ack = QByteArray("5") + char(ACK);
+    const QByteArray refusal = QByteArray("57") + char(NAK);
+    QByteArray data = QByteArray(1, char(STX)) + "G5" + "00001234" + char(ETX);
+    data += char(AnswerBcc(reinterpret_cast<const uint8_t*>(data.constData()), 1, int(data.size()) - 1));
+
+    DinAnswerScan::TParams write;
+    write.WantAck = true;
+    write.AckId = write.ReqId = 5;
+    DinAnswerScan::TParams read = write;
+    read.WantAck = false;
+    read.IsRead = true;
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const DinAnswerScan::TParams& expected;
+        DinAnswerScan::TOutcome outcome;
+    } cases[] = {
+        {"acknowledge, noise before", noise(300) + ack, write, DinAnswerScan::TOutcome::Success},
+        {"acknowledge, noise behind", ack + noise(300), write, DinAnswerScan::TOutcome::Success},
+        {"acknowledge, noise around", noise(130) + ack + noise(300), write, DinAnswerScan::TOutcome::Success},
+        {"acknowledge behind a stray start", stray + ack + noise(300), write, DinAnswerScan::TOutcome::Success},
+        {"acknowledge behind noise and a stray start", noise(200) + stray + ack + noise(300), write,
+         DinAnswerScan::TOutcome::Success},
+        {"refusal behind a stray start", stray + refusal + noise(300), write, DinAnswerScan::TOutcome::Refused},
+        {"data behind a stray start", stray + data + noise(300), read, DinAnswerScan::TOutcome::Success},
+        {"data, noise around", noise(130) + data + noise(300), read, DinAnswerScan::TOutcome::Success},
+        // Acknowledges of other requests answer nothing: the newest bytes stay.
+        {"acknowledges of another request", (QByteArray("3") + char(ACK)).repeated(200), write,
+         DinAnswerScan::TOutcome::None},
+    };
+    for (const auto& c : cases) {
+        for (int readSize : {1, 7, 64, 100000}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", reads of " << readSize);
+            uint8_t buf[120];
+            int count = 0;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.constData());
+            for (int at = 0; at < c.bytes.size(); at += readSize) {
+                const int len = std::min(readSize, int(c.bytes.size()) - at);
+                const int taken = DinAnswerScan::Append(buf, count, int(sizeof buf), bytes + at, len, &c.expected);
+                ASSERT_GE(taken, 0);
+                ASSERT_LE(taken, len);
+                ASSERT_LE(count, int(sizeof buf));
+            }
+            if (c.outcome == DinAnswerScan::TOutcome::None) {
+                EXPECT_EQ(count, int(sizeof buf));
+            }
+            TTelData got;
+            int err = 0;
+            EXPECT_EQ(DinAnswerScan::Scan(buf, count, c.expected, got, err), c.outcome);
+            if (c.outcome == DinAnswerScan::TOutcome::Refused) {
+                EXPECT_EQ(err, 7);
+            }
+            if (&c.expected == &read && c.outcome == DinAnswerScan::TOutcome::Success) {
+                EXPECT_EQ(got.Value, 0x1234);
+            }
+        }
+    }
+}
+
 TEST_F(IpDriverTest, SettingsVersionAndOpenRules)
 {
     EXPECT_EQ(drv->GetVersion(), QStringLiteral("IP Driver\r\nVersion: 1.2\r\nDate: 06.09.2002"));
@@ -409,12 +478,16 @@ TEST_F(IpDriverTest, UdpAnswerFaults)
 // Noise that holds no frame end fills the receive buffer; the answer
 // behind it must still be read, over UDP and over TCP. Bytes behind the
 // answer in its datagram or write, alone or with noise ahead as well, must
-// not push it out of the buffer either.
+// not push it out of the buffer either; nor when a stray start byte ahead
+// hides an acknowledge until the bytes behind it, in the same read, push
+// the start byte out of the buffer.
 TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
 {
     const struct {
         int before, after;
-    } cases[] = {{110, 0}, {130, 0}, {400, 0}, {0, 110}, {0, 500}, {130, 500}};
+        bool strayStart;
+    } cases[] = {{110, 0, false}, {130, 0, false}, {400, 0, false}, {0, 110, false},
+                 {0, 500, false}, {130, 500, false}, {0, 500, true}, {130, 500, true}};
     for (bool udp : {true, false}) {
         SCOPED_TRACE(udp ? "UDP" : "TCP");
         if (udp)
@@ -423,13 +496,14 @@ TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
             StartTcp(1000);
         int written = 0;
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after");
-            sim->faults().push(drvtest::NoiseAround(c.before, c.after));
+            SCOPED_TRACE(testing::Message() << c.before << " before, " << c.after << " after"
+                                            << (c.strayStart ? ", stray start byte" : ""));
+            sim->faults().push(drvtest::NoiseAround(c.before, c.after, c.strayStart));
             const TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
             EXPECT_EQ(r.Status, 0);
             EXPECT_EQ(r.Data.Value, 0x1234);
 
-            sim->faults().push(drvtest::NoiseAround(c.before, c.after));
+            sim->faults().push(drvtest::NoiseAround(c.before, c.after, c.strayStart));
             EXPECT_EQ(AsyncExchange(false, 1, 0, Par(0x0204, 0, ++written)).Status, 0);
             EXPECT_EQ(sim->inverter(1)->value(0x0204), written);
         }
