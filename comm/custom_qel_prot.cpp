@@ -111,6 +111,52 @@ bool tCustomQelProt::CountsAsFailedTry(int status)
         || (status <= QelResult::Parity && status >= QelResult::Checksum);
 }
 
+bool tCustomQelProt::SyncBegin()
+{
+    if (FSyncBusy)
+        return false;
+    FSyncBusy = true;
+    FSyncWoken = false;
+    return true;
+}
+
+void tCustomQelProt::SyncEnd()
+{
+    FSyncFlag.store(false);
+    FSyncWaitIdle = false;
+    FSyncBusy = false;
+}
+
+tCustomQelProt::TSyncTries tCustomQelProt::SyncTries(bool IsRead, int Addr, int Service, const TTelData& Data,
+                                                     TRecTel& Rsp, bool (*FailedTry)(int))
+{
+    TSyncTries t;
+    for (int attempt = 0; attempt < FRetryCnt; ++attempt) {
+        FSyncWoken = false;
+        const int r = IsRead ? ReadParaReq(Addr, Service, Data) : WriteParaReq(Addr, Service, Data);
+        if (r < 0) {
+            // Never leave an earlier success in the record.
+            failRecord(Rsp, IsRead, Addr, Service, r);
+            t.Status = r;
+            t.Refused = true;
+            return t;
+        }
+        SyncPlaced(r);
+        for (;;) {
+            t.Status = SyncEvaluate(Rsp);
+            if (t.Status != QelResult::Pending)
+                break;
+            if (!SyncWait(SyncBackstopMs)) {
+                t.Gone = true;
+                return t;
+            }
+        }
+        if (!FailedTry(t.Status))
+            break;
+    }
+    return t;
+}
+
 int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data,
                                  TRecTel& Rsp)
 {
@@ -118,14 +164,13 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
         failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
         return QelResult::DriverClosed;
     }
-    if (FSyncBusy) {
-        // Another synchronous exchange of this driver is running (we were
-        // called from inside its event loop). Rsp is not touched: it may be
-        // that exchange's own record.
+    // Another synchronous exchange of this driver is running (we were
+    // called from inside its event loop). Should Rsp be that exchange's own
+    // record, the exchange writes it again before it ends.
+    if (!SyncBegin()) {
+        Rsp.Status = QelResult::DriverBusy;
         return QelResult::DriverBusy;
     }
-    FSyncBusy = true;
-    FSyncWoken = false;
 
     // The driver was freed by a handler run inside our event loop.
     auto destroyed = [&] {
@@ -133,46 +178,32 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
         return QelResult::DriverClosed;
     };
     auto finish = [&](int result) {
-        FSyncFlag.store(false);
-        FSyncWaitIdle = false;
-        FSyncBusy = false;
+        SyncEnd();
         return result;
     };
 
     qel::TStopwatch sinceStart;
-    int status = QelResult::Pending;
     for (;;) {
-        // Wait until no asynchronous request is outstanding.
-        FSyncWaitIdle = true;
-        while (IsOpen() && SyncRequestPending()) {
-            if (!SyncWait(SyncBackstopMs))
-                return destroyed();
-        }
-        FSyncWaitIdle = false;
-        if (!IsOpen()) {
-            failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
-            return finish(QelResult::DriverClosed);
-        }
-        FSyncFlag.store(true);
-
-        for (int attempt = 0; attempt < FRetryCnt; ++attempt) {
-            FSyncWoken = false;
-            const int r = IsRead ? ReadParaReq(Addr, Service, Data) : WriteParaReq(Addr, Service, Data);
-            if (r < 0) {
-                // Never leave an earlier success in the record.
-                failRecord(Rsp, IsRead, Addr, Service, r);
-                return finish(r);
-            }
-            for (;;) {
-                status = SyncEvaluate(Rsp);
-                if (status != QelResult::Pending)
-                    break;
+        if (SyncWaitsForIdle()) {
+            // Wait until no asynchronous request is outstanding.
+            FSyncWaitIdle = true;
+            while (IsOpen() && SyncRequestPending()) {
                 if (!SyncWait(SyncBackstopMs))
                     return destroyed();
             }
-            if (!CountsAsFailedTry(status))
-                break;
+            FSyncWaitIdle = false;
+            if (!IsOpen()) {
+                failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
+                return finish(QelResult::DriverClosed);
+            }
         }
+        FSyncFlag.store(true);
+
+        const TSyncTries tries = SyncTries(IsRead, Addr, Service, Data, Rsp, CountsAsFailedTry);
+        if (tries.Gone)
+            return destroyed();
+        if (tries.Refused)
+            return finish(tries.Status);
 
         if (!IsOpen()) {
             failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
@@ -180,9 +211,9 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
         }
         // Error 6: the inverter asks for the request again. Repeat with a
         // fresh count of tries, but not for ever.
-        if (status != QelResult::InvErrRepeat || sinceStart.elapsed() >= RepeatOnBusyLimitMs)
+        if (tries.Status != QelResult::InvErrRepeat || sinceStart.elapsed() >= RepeatOnBusyLimitMs)
             break;
         FSyncFlag.store(false);
     }
-    return finish(QelResult::Ok);
+    return finish(SyncResult(Rsp));
 }

@@ -120,10 +120,39 @@ protected:
     // driver's answer record into Rsp and return its Status, or -400 while
     // the answer is still pending.
     virtual int SyncEvaluate(TRecTel& Rsp) = 0;
+    // A try's request was accepted under the request number ReqId.
+    virtual void SyncPlaced(int ReqId) { (void)ReqId; }
+    // False: the exchange does not wait for an outstanding asynchronous
+    // request to end; placing its request refuses with -101 at once.
+    virtual bool SyncWaitsForIdle() const { return true; }
+    // The exchange's result once its tries have ended with Rsp.
+    virtual int SyncResult(const TRecTel& Rsp) const
+    {
+        (void)Rsp;
+        return QelResult::Ok;
+    }
 
     // The common loop: wait for idle, send, evaluate until not pending,
     // retry on -300, 1, -7..-11, repeat the whole on error 6.
     int SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp);
+
+    // The parts a driver's loop of its own shares with the common one.
+    // Begin: false while another synchronous exchange of this driver runs
+    // (then nothing changes); End closes what Begin opened.
+    bool SyncBegin();
+    void SyncEnd();
+    struct TSyncTries {
+        int Status = 0;       // the last try's Status, or the refusal of its request
+        bool Refused = false; // the request was refused (Rsp says so)
+        bool Gone = false;    // the driver was freed meanwhile: touch nothing of it
+    };
+    // Up to RetryCnt tries: send the request (ReadParaReq or WriteParaReq),
+    // then evaluate until the answer is in, waiting between; the next try
+    // while FailedTry says so of the Status.
+    TSyncTries SyncTries(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp,
+                         bool (*FailedTry)(int Status));
+    // -300, 1 and -7..-11: the common loop's failed tries.
+    static bool CountsAsFailedTry(int status);
 
     // Drivers call this whenever something the synchronous loop waits for
     // may have happened (an answer arrived, the time-out came, the driver
@@ -157,7 +186,6 @@ private:
     // Runs the event loop until SyncWake() or at most `maxMs`. False when
     // the driver was destroyed meanwhile (touch nothing of it then).
     bool SyncWait(int maxMs);
-    static bool CountsAsFailedTry(int status);
 
     QEventLoop* FSyncLoop = nullptr;
     bool FSyncWoken = false;

@@ -844,7 +844,12 @@ void tPBS::Reset()
 bool tPBS::event(QEvent* e)
 {
     if (e->type() == AnswerEvent) {
-        RaiseRspAvail(static_cast<TCardAnswerEvent*>(e)->Rec); // may free the driver
+        // Only an answer delivered outside a synchronous exchange is posted;
+        // it reaches its client also when one has started since.
+        if (FOnRspAvail) {
+            tOnRsp handler = FOnRspAvail; // it may replace OnRspAvail while it runs
+            handler(this, static_cast<TCardAnswerEvent*>(e)->Rec); // may free the driver
+        }
         return true;
     }
     if (e->type() == RestartEvent) {

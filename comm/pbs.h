@@ -96,8 +96,6 @@ public:
 
     int ReadParaReq(int Addr, int Service, const TTelData& Data) override;
     int WriteParaReq(int Addr, int Service, const TTelData& Data) override;
-    int ReadPara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp) override;
-    int WritePara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp) override;
 
     TPbsBaudRate GetBaudrate() const { return FBaudrate; }
     void SetBaudrate(TPbsBaudRate Value);
@@ -137,6 +135,10 @@ protected:
     bool event(QEvent* e) override;
     bool SyncRequestPending() const override { return FBusy != 0; }
     int SyncEvaluate(TRecTel& Rsp) override;
+    void SyncPlaced(int ReqId) override;
+    bool SyncWaitsForIdle() const override { return false; }
+    // The answer's Status when it is -100 or lower, else 0.
+    int SyncResult(const TRecTel& Rsp) const override;
 
 private:
     // ---- master (pbs.cpp) ----
@@ -185,7 +187,6 @@ private:
     void DeliverAnswer();
     void FinishAnswer(); // busy 2 or the answer event
     void AbandonOutstanding(int Status);
-    int SyncRun(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp);
 
     TCardLibrary FLib;
     profi_get_versions_t FGetVersions = nullptr;

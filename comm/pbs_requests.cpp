@@ -38,12 +38,6 @@ int32_t valueBE(const uint8_t* p, int len)
     }
 }
 
-bool countsAsFailedTry(int status)
-{
-    return status == QelResult::Malformed || status == 1
-        || (status <= QelResult::Parity && status >= QelResult::Checksum);
-}
-
 } // namespace
 
 int tPBS::ErrorResult(int Class, int Code, int Add)
@@ -375,6 +369,7 @@ void tPBS::FinishAnswer()
     if (FSync) {
         FBusy = 2;
         Wake();
+        SyncWake();
         return;
     }
     FBusy = 0;
@@ -399,56 +394,26 @@ void tPBS::AbandonOutstanding(int Status)
 
 // ------------------------------------------------------ synchronous exchange
 
+// The exchange is the common loop without its wait for idle: it sets the
+// synchronous flag once its request is placed (placing clears it), and
+// takes the answer once the tick has delivered it (busy 2), or once the
+// bus has stopped.
+void tPBS::SyncPlaced(int)
+{
+    FSync = true;
+}
+
 int tPBS::SyncEvaluate(TRecTel& Rsp)
 {
+    if (FBusy == 1 && FTimer.isActive())
+        return QelResult::Pending;
+    FBusy = 0;
+    FSync = false;
     Rsp = FRec;
-    return FBusy == 1 ? QelResult::Pending : FRec.Status;
+    return FRec.Status;
 }
 
-int tPBS::ReadPara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
+int tPBS::SyncResult(const TRecTel& Rsp) const
 {
-    return SyncRun(true, Addr, Service, Data, Rsp);
-}
-
-int tPBS::WritePara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
-{
-    return SyncRun(false, Addr, Service, Data, Rsp);
-}
-
-int tPBS::SyncRun(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
-{
-    auto fail = [&](int status) {
-        Rsp = TRecTel{};
-        Rsp.InvAdr = Addr;
-        Rsp.Service = Service;
-        Rsp.IsRead = IsRead ? 1 : 0;
-        Rsp.Status = status;
-        return status;
-    };
-    if (!FOpenFlag)
-        return fail(QelResult::DriverClosed);
-    const std::shared_ptr<const bool> alive = AliveToken();
-    qel::TStopwatch since;
-    since.start();
-    for (;;) {
-        int status = 0;
-        for (int attempt = 0; attempt < FRetryCnt; ++attempt) {
-            const int r = Place(IsRead, Addr, Service, Data);
-            if (r < 0)
-                return fail(r);
-            FSync = true;
-            if (!WaitOffBus())
-                return fail(QelResult::DriverClosed);
-            FBusy = 0;
-            FSync = false;
-            Rsp = FRec;
-            status = FRec.Status;
-            if (!countsAsFailedTry(status))
-                break;
-        }
-        // Error 6 asks for the request again, but not for ever.
-        if (status != QelResult::InvErrRepeat || since.elapsed() >= RepeatOnBusyLimitMs)
-            break;
-    }
     return Rsp.Status <= QelResult::DriverClosed ? Rsp.Status : QelResult::Ok;
 }

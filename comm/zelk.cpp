@@ -4,7 +4,6 @@
 #include "comm/serial_com.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -16,8 +15,6 @@ using namespace BinCodec;
 
 namespace {
 
-// Backstop of the synchronous wait; the answer or the time-out wakes it.
-constexpr int SyncBackstopMs = 50;
 // While CTS is on but no byte has come, CTS is looked at again this often.
 constexpr auto CtsRecheck = std::chrono::milliseconds(2);
 
@@ -51,8 +48,6 @@ tZelk::~tZelk()
     FOnReqAvail = nullptr;
     FPendingList.clear();
     Close();
-    if (FSyncLoop)
-        FSyncLoop->quit();
 }
 
 QString tZelk::GetVersion() const
@@ -494,8 +489,7 @@ void tZelk::Deliver(const TRecTel& rec)
     if (FSyncWaitId != 0 && FSyncWaitId == rec.ReqId) {
         FSyncAnswer = rec;
         FSyncWaitId = 0;
-        if (FSyncLoop)
-            FSyncLoop->quit();
+        SyncWake();
         return;
     }
     if (FOnRspAvail) {
@@ -516,56 +510,41 @@ int tZelk::WritePara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
     return SyncExchange(false, Addr, Service, Data, Rsp);
 }
 
+void tZelk::SyncPlaced(int ReqId)
+{
+    FSyncWaitId = ReqId;
+}
+
 int tZelk::SyncEvaluate(TRecTel& Rsp)
 {
+    if (FSyncWaitId != 0)
+        return QelResult::Pending;
     Rsp = FSyncAnswer;
     return Rsp.Status;
 }
 
+// Its own loop: no wait for idle and no synchronous flag (asynchronous
+// answers still reach OnRspAvail), its own set of results that end the
+// tries, and no repeated rounds on error 6; the tries and the waiting are
+// the common loop's.
 int tZelk::SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
 {
     if (!FOpen) {
         Rsp.Status = QelResult::DriverClosed;
         return QelResult::DriverClosed;
     }
-    if (FSyncRunning) {
+    if (!SyncBegin()) {
         Rsp.Status = QelResult::DriverBusy;
         return QelResult::DriverBusy;
     }
-    FSyncRunning = true;
-    const std::shared_ptr<const bool> alive = AliveToken();
-    int result = QelResult::Ok;
-    for (int tries = 0;;) {
-        const int r = IsRead ? ReadParaReq(Addr, Service, Data) : WriteParaReq(Addr, Service, Data);
-        if (r < 1) {
-            FSyncAnswer = TRecTel{};
-            FSyncAnswer.InvAdr = Addr;
-            FSyncAnswer.Service = Service;
-            FSyncAnswer.IsRead = IsRead ? 1 : 0;
-            FSyncAnswer.Status = r;
-            result = r;
-            break;
-        }
-        FSyncWaitId = r;
-        while (FSyncWaitId != 0) {
-            QEventLoop loop;
-            qel::TTimer backstop;
-            backstop.setSingleShot(true);
-            connect(&backstop, &qel::TTimer::timeout, &loop, &QEventLoop::quit);
-            backstop.start(SyncBackstopMs);
-            FSyncLoop = &loop;
-            loop.exec();
-            if (!*alive) {
-                // Freed by a handler run inside the loop.
-                Rsp.Status = QelResult::DriverClosed;
-                return QelResult::DriverClosed;
-            }
-            FSyncLoop = nullptr;
-        }
-        if (EndsSyncExchange(FSyncAnswer.Status) || ++tries >= FRetryCnt)
-            break;
+    const TSyncTries tries
+        = SyncTries(IsRead, Addr, Service, Data, Rsp, [](int Status) { return !EndsSyncExchange(Status); });
+    if (tries.Gone) {
+        // Freed by a handler run inside the loop.
+        Rsp.Status = QelResult::DriverClosed;
+        return QelResult::DriverClosed;
     }
-    Rsp = FSyncAnswer;
-    FSyncRunning = false;
-    return result;
+    FSyncWaitId = 0;
+    SyncEnd();
+    return tries.Refused ? tries.Status : QelResult::Ok;
 }

@@ -36,7 +36,6 @@
 #include <mutex>
 #include <vector>
 
-class QEventLoop;
 class TSerialCom;
 
 class tZelk : public tCustomSerialQelProt {
@@ -96,9 +95,10 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    // The common synchronous loop of the base is not used.
+    // The common synchronous loop of the base is not used; its tries are.
     bool SyncRequestPending() const override { return false; }
     int SyncEvaluate(TRecTel& Rsp) override;
+    void SyncPlaced(int ReqId) override;
 
 private:
     struct TReqListItem {
@@ -153,10 +153,8 @@ private:
     std::array<qel::TTimer*, MaxReqId + 1> FReqTimers{}; // children of the driver
 
     // Synchronous exchange.
-    bool FSyncRunning = false;
     int FSyncWaitId = 0;
     TRecTel FSyncAnswer;
-    QEventLoop* FSyncLoop = nullptr;
 
     // Send state, shared with the line-event thread under FSendLock.
     std::mutex FSendLock;

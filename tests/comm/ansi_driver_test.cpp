@@ -579,7 +579,8 @@ TEST_F(AnsiDriverTest, SyncWaitsForIdleAndRefusesNewAsyncRequests)
     for (int r : refused)
         EXPECT_EQ(r, QelResult::DriverBusy);
 
-    // A second synchronous exchange from inside the first is refused.
+    // A second synchronous exchange from inside the first is refused, and
+    // its record says so, as on every driver.
     sim.faults().push(Fault("delay=150"));
     int nested = 0;
     TRecTel nestedRsp;
@@ -587,6 +588,7 @@ TEST_F(AnsiDriverTest, SyncWaitsForIdleAndRefusesNewAsyncRequests)
     EXPECT_EQ(drv->ReadPara(1, 0, Par(0x0203), rsp), 0);
     EXPECT_EQ(nested, QelResult::DriverBusy);
     EXPECT_EQ(rsp.Status, 0);
+    EXPECT_EQ(nestedRsp.Status, QelResult::DriverBusy);
 }
 
 // ------------------------------------------------------------------ modem

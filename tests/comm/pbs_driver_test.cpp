@@ -5,12 +5,15 @@
 // re-configuration and restart, the synchronous exchange and the card's
 // faults.
 
+#include "comm/card_driver_support.h"
 #include "comm/pbs.h"
 #include "comm/prot_sel.h"
 #include "platform/virtual_clock.h"
 #include "sim/cards/sim_pbs_card.h"
 #include "sim/sim_zelk_telegram.h"
 #include "tests/comm/card_fixture.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -513,6 +516,60 @@ TEST_F(PbsDriver, SynchronousExchange)
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(innerRsp.Status, 0);
     EXPECT_EQ(innerRsp.Data.GetU16(2), 321);
+
+    // A second one from inside a synchronous exchange is refused, its record
+    // saying so, and the first ends with its answer.
+    sel->OnRspAvail = nullptr;
+    int nested = 99;
+    TRecTel nestedRsp;
+    qel::TTimer::singleShot(10, &pbs, [&] { nested = pbs.ReadPara(3, -1, Plain(0x40), nestedRsp); });
+    EXPECT_EQ(sel->ReadPara(3, -1, Plain(0x40), rsp), 0);
+    EXPECT_EQ(nested, QelResult::DriverBusy);
+    EXPECT_EQ(nestedRsp.Status, QelResult::DriverBusy);
+    EXPECT_EQ(rsp.Status, 0);
+    EXPECT_EQ(rsp.Data.GetU16(2), 321);
+}
+
+// An asynchronous answer delivered by a tick, whose event is still queued
+// when a synchronous exchange starts, reaches its client all the same.
+TEST_F(PbsDriver, AsynchronousAnswerQueuedBeforeASynchronousExchange)
+{
+    auto inv = card->addInverter(3);
+    inv->setValue(0x0040, 321);
+    auto& pbs = OpenSel({3});
+    std::vector<TRecTel> answers;
+    pbs.SetOnRspAvail([&](QObject*, TRecTel rec) { answers.push_back(rec); });
+
+    // Holds the answer's event back, queues it again and starts the
+    // exchange before it comes round.
+    struct THoldBack : QObject {
+        std::function<void(const TRecTel&)> OnAnswer;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != tPBS::AnswerEvent || !OnAnswer)
+                return false;
+            const TRecTel rec = static_cast<TCardAnswerEvent*>(e)->Rec;
+            auto once = std::move(OnAnswer);
+            OnAnswer = nullptr;
+            once(rec);
+            return true;
+        }
+    } holdBack;
+    int sync = 99;
+    TRecTel rsp;
+    holdBack.OnAnswer = [&](const TRecTel& rec) {
+        QCoreApplication::postEvent(&pbs, new TCardAnswerEvent(tPBS::AnswerEvent, rec));
+        sync = pbs.ReadPara(3, -1, Plain(0x40), rsp);
+    };
+    pbs.installEventFilter(&holdBack);
+    const int id = pbs.ReadParaReq(3, 16, TTelData{});
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return sync != 99; }));
+    pbs.removeEventFilter(&holdBack);
+    EXPECT_EQ(sync, 0);
+    EXPECT_EQ(rsp.Data.GetU16(2), 321);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].ReqId, id);
 }
 
 TEST_F(PbsDriver, RepeatsOnBusyButNotForEver)
