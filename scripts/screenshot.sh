@@ -7,9 +7,11 @@
 # shows them painted (seen with the download list and its message boxes).
 # On another display the picture falls back to xwd -root.
 
-# The Xvfb arguments, keeping the frame buffer in folder $1.
+# The Xvfb arguments, keeping the frame buffer in folder $1. The server
+# does not reset when its last client goes: a client connecting meanwhile
+# (the window manager after the first look at the screen) could fail.
 xvfb_server_args() {
-  echo "-screen 0 1280x1024x24 -fbdir $1"
+  echo "-screen 0 1280x1024x24 -noreset -fbdir $1"
 }
 
 # Writes the screen to XWD file $1 (and a PNG beside it where ImageMagick

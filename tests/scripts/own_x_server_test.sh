@@ -43,7 +43,9 @@ for c in "${cases[@]}"; do
 done
 for c in "${cases[@]}"; do
   read -r name _ _ <<<"$c"
-  read -r -t 60 _ <"$tmp/$name.pipe" || fail "$name: no word from the check ($(cat "$tmp/$name.log"))"
+  # Opened for reading and writing, so that a check that never writes
+  # does not block the open.
+  read -r -t 60 _ <>"$tmp/$name.pipe" || fail "$name: no word from the check ($(cat "$tmp/$name.log"))"
 done
 kill -TERM "${pid[stopped]}"
 
