@@ -1,7 +1,7 @@
 #pragma once
 
 // The project's configuration watch: a client of the request scheduler that
-// reads the configuration number (0x160F) of one entry per turn, sets the
+// reads the configuration number (kCfgIdPar) of one entry per turn, sets the
 // entries' states from the answers, and asks the user what to do when an
 // inverter reports another number than the one in use. A cycle over all
 // entries starts no earlier than the project's watch interval after the

@@ -1,5 +1,6 @@
 #include "scope/scope_engine.h"
 
+#include "config/answer_fields.h"
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
 #include "config/para_answer.h"
@@ -584,12 +585,11 @@ void TScopeEngine::onlineAnswer(const TRecTel& Rsp, int k)
     }
     if (fast) {
         stage_ = TScopeSample{};
-        const TTelData& d = Rsp.Data;
-        const int32_t v[kScopeChannels] = {d.GetI32(4), d.GetI32(8), d.GetI16(12), d.GetI16(14)};
+        const TFastScopeRead r = FastScopeRead(Rsp.Data);
         for (int c = 0; c < kScopeChannels; ++c)
             if (Setup.Chan[c].Address >= 0)
-                stage_.ChanVal[c] = v[c];
-        commitOnline(d.GetU16(0));
+                stage_.ChanVal[c] = r.Values[size_t(c)];
+        commitOnline(r.Stamp);
         return;
     }
     if (k == FirstChan)
