@@ -1,5 +1,6 @@
 #include "mainwin/fbs_comm_logic.h"
 
+#include "config/answer_fields.h"
 #include "config/lang_texts.h"
 #include "project/vortalin_prj.h"
 
@@ -8,9 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-// The data area holds this many bytes from byte 6.
-constexpr int MaxDataBytes = TTelData::Size - 6;
 
 QString hexText(uint32_t v, int digits)
 {
@@ -164,9 +162,9 @@ void TFbsCommLogic::GetRequest(TReqRec& Req)
     case rmWriteWanted: {
         service13(false);
         const QString daten = FView.Field("Daten");
-        int pos = 6;
+        int pos = kFieldbusDataPos;
         for (const QString& piece : daten.split(QLatin1Char(','))) {
-            if (pos >= 6 + MaxDataBytes)
+            if (pos >= kFieldbusDataPos + kFieldbusMaxData)
                 break;
             if (piece.trimmed().isEmpty())
                 continue;
@@ -193,27 +191,22 @@ void TFbsCommLogic::GetRequest(TReqRec& Req)
 
 void TFbsCommLogic::HandleResponse(const TRecTel& Rsp, int)
 {
-    const TTelData& d = Rsp.Data;
     switch (FReqMode) {
     case rmReadSent:
     case rmWriteSent:
         if (Rsp.Status != 0) {
             FUi.Message(ErrorText(Rsp.Status));
         } else if (Rsp.IsRead == 1) {
-            const int len = d.GetByte(5);
-            FView.SetField("Laenge", QString::number(len));
-            FView.SetField("Index", hexText(d.GetU16(2), 4));
-            FView.SetField("Subindex", QString::number(d.GetByte(4)));
-            const int shown = std::min(len, MaxDataBytes);
+            const TFieldbusAnswer a = FieldbusAnswer(Rsp.Data);
+            FView.SetField("Laenge", QString::number(a.Length));
+            FView.SetField("Index", hexText(a.Index, 4));
+            FView.SetField("Subindex", QString::number(a.Subindex));
             QString text;
-            if (d.GetByte(0) == fbIdentify) {
-                QByteArray chars;
-                for (int i = 0; i < shown; ++i)
-                    chars.append(char(d.GetByte(6 + i)));
-                text = QString::fromLatin1(chars);
+            if (a.Func == fbIdentify) {
+                text = QString::fromLatin1(a.Bytes);
             } else {
-                for (int i = 0; i < shown; ++i)
-                    text += hexText(d.GetByte(6 + i), 2) + QLatin1Char(',');
+                for (const char c : a.Bytes)
+                    text += hexText(uint8_t(c), 2) + QLatin1Char(',');
             }
             FView.SetField("Daten", text);
         }
@@ -227,17 +220,11 @@ void TFbsCommLogic::HandleResponse(const TRecTel& Rsp, int)
             FView.SetField("PDin3", QStringLiteral("?"));
             FView.SetField("PDin4", QStringLiteral("?"));
         } else if (Rsp.IsRead == 1 || Rsp.Service == 48 || Rsp.Service == 49) {
-            if (Rsp.Service == 16 || Rsp.Service == 48) {
-                FView.SetField("PDin1", hexText(d.GetU32(0), 8));
-                FView.SetField("PDin2", hexText(d.GetU32(4), 8));
-                FView.SetField("PDin3", QStringLiteral("-"));
-                FView.SetField("PDin4", QStringLiteral("-"));
-            } else {
-                FView.SetField("PDin1", hexText(d.GetU16(0), 4));
-                FView.SetField("PDin2", hexText(d.GetU16(2), 4));
-                FView.SetField("PDin3", hexText(d.GetU16(4), 4));
-                FView.SetField("PDin4", hexText(d.GetU16(6), 4));
-            }
+            const TProcDataIn in = ProcDataIn(Rsp.Service, Rsp.Data);
+            const char* const names[4] = {"PDin1", "PDin2", "PDin3", "PDin4"};
+            for (int i = 0; i < 4; ++i)
+                FView.SetField(names[i], i < in.Count ? hexText(in.Words[size_t(i)], in.Count == 2 ? 8 : 4)
+                                                      : QStringLiteral("-"));
         }
         if (Rsp.IsRead == 0)
             FReqMode = FView.UpdateChecked() ? rmPdContinuous : rmIdle;
