@@ -411,13 +411,6 @@ QList<TCutText> FindCutTexts(QWidget* Window)
     QList<TCutText> cuts;
     if (!Window)
         return cuts;
-    if (const int n = CaptionWidthNeeded(Window); n > 0) {
-        // Before the window is framed its frame is the bar's (the estimate).
-        const QMargins frame = EstimatedFrameMargins(Window);
-        const int room = Window->width() + frame.left() + frame.right();
-        if (n > room && n <= screenWidth(Window))
-            cuts.append({Window, Window->windowTitle(), n, room});
-    }
     const QList<QWidget*> all = Window->findChildren<QWidget*>();
     for (QWidget* w : all) {
         if (w->isWindow() || !showsWith(w, Window))
@@ -454,11 +447,7 @@ void FitTexts(QWidget* Window)
             return;
         bool changed = false;
         for (const TCutText& c : cuts) {
-            if (c.Control == Window) {
-                const int before = Window->width();
-                growWindow(Window, Window->width() + (c.Needed - c.Room));
-                changed |= Window->width() != before;
-            } else if (auto* h = qobject_cast<QHeaderView*>(c.Control)) {
+            if (auto* h = qobject_cast<QHeaderView*>(c.Control)) {
                 for (const HeaderCut& hc : headerCuts(h)) {
                     h->resizeSection(hc.section, hc.needed);
                     changed = true;
@@ -482,6 +471,8 @@ void FitTexts(QWidget* Window)
 
 namespace {
 
+constexpr char kKeepPlace[] = "textFitKeepsPlace";
+
 class TextFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -493,7 +484,7 @@ protected:
             auto* w = static_cast<QWidget*>(o);
             const Qt::WindowType type = w->windowType();
             if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
-                && !e->spontaneous())
+                && !e->spontaneous() && !w->property(kKeepPlace).toBool())
                 FitTexts(w);
         }
         return false;
@@ -509,6 +500,12 @@ void InstallTextFit()
         return;
     filter = new TextFitFilter(qApp);
     qApp->installEventFilter(filter);
+}
+
+void KeepPlace(QWidget* Window)
+{
+    if (Window)
+        Window->setProperty(kKeepPlace, true);
 }
 
 QString DescribeCutTexts(const QList<TCutText>& Cuts)

@@ -20,8 +20,11 @@ struct TCutText {
 // The texts that the shown (or to be shown) controls of Window cut: labels,
 // buttons, check boxes, radio buttons, group box titles, tab bars that need
 // scroll arrows, column headers, choice lists, read-only fields, the rows of
-// a tree in a splitter pane narrower than they are, and the window caption.
-// A label that elides (elided_label.h) cuts nothing.
+// a tree in a splitter pane narrower than they are. A label that elides
+// (elided_label.h) cuts nothing, and so does the window's caption: the
+// window manager cuts a long one, and the place a window is given (by an
+// arrangement, a record, the user) stays as it is. Only the message box is
+// as wide as its title needs (CaptionWidthNeeded).
 QList<TCutText> FindCutTexts(QWidget* Window);
 
 // The room a window manager's title bar takes beside the title, for a title
@@ -42,8 +45,13 @@ int CaptionWidthNeeded(const QWidget* Window);
 void FitTexts(QWidget* Window);
 
 // From now on every top-level window of the program fits its texts when it
-// is shown. The programs' entries call it once.
+// is shown, until it is given a place (KeepPlace). The programs' entries
+// call it once.
 void InstallTextFit();
+// Window has been given its place (by an arrangement, a record): its texts
+// were fitted when it first opened, and a later show leaves it at that
+// place rather than widening it again for a text it cuts there.
+void KeepPlace(QWidget* Window);
 
 // "Window/Control: "text" needs N, has M" lines for a report.
 QString DescribeCutTexts(const QList<TCutText>& Cuts);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -104,7 +105,23 @@ void TFPrjExpl::createTreeAndTabs(QVBoxLayout* top)
     for (int i = 0; i < 9; ++i) {
         Pages[size_t(i)] = new QWidget(PC);
         Pages[size_t(i)]->setObjectName(QLatin1String(pageNames[i]));
-        PC->addTab(Pages[size_t(i)], QString::fromUtf8(tabTexts[i]));
+        // The pages of fields scroll in a window smaller than they are, so
+        // that the tallest of them does not set the window's least size
+        // (tiled four to a screen it is far smaller). The list scrolls
+        // itself.
+        QWidget* tab = Pages[size_t(i)];
+        if (i > 0) {
+            auto* scroll = new QScrollArea(PC);
+            scroll->setObjectName(QLatin1String(pageNames[i]) + QStringLiteral("Scroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(Pages[size_t(i)]);
+            // The tab's own background shows through, as on an unscrolled page.
+            scroll->viewport()->setAutoFillBackground(false);
+            Pages[size_t(i)]->setAutoFillBackground(false);
+            tab = scroll;
+        }
+        PC->addTab(tab, QString::fromUtf8(tabTexts[i]));
     }
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 520});

@@ -11,6 +11,7 @@
 #include "dialogs/max_placement.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/shared_objects.h"
+#include "dialogs/text_fit.h"
 #include "dialogs/window_file.h"
 #include "dialogs/window_place.h"
 #include "dialogs/window_wait.h"
@@ -217,6 +218,8 @@ void TFMain::Arrange(TArrangeKind Kind)
         const QMargins m = normal.value_or(EstimatedFrameMargins(w));
         w->hide();
         w->setGeometry(bounds[k].marginsRemoved(m));
+        // Shown again at its place, not widened for a text it cuts there.
+        KeepPlace(w);
         w->showNormal();
     }
 }
@@ -286,6 +289,7 @@ void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
     if (!alive)
         return;
     const QMargins m = normal.value_or(EstimatedFrameMargins(w));
+    KeepPlace(w);
     // The record holds the frame's corner (as saved from pos()) and the
     // inside's size. A record from a bigger screen, or a damaged one, is
     // brought into the work area below the bar; the record stays as it is.

@@ -4,10 +4,14 @@
 // the window out as the start-up does.
 #include "mainwin_fixture.h"
 
+#include "comm/scheduler.h"
 #include "config/lang_texts.h"
+#include "dialogs/max_placement.h"
 #include "dialogs/shared_objects.h"
 #include "dialogs/text_fit.h"
+#include "dialogs/window_place.h"
 #include "explorer/prj_expl.h"
+#include "mainwin/bar_layout.h"
 #include "sim/sim_fault.h"
 #include "wait_until.h"
 
@@ -16,6 +20,9 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +104,71 @@ TEST_F(PrjExplLayout, OpeningAProjectLaysTheWindowOutAsTheStartUpDoes)
     EXPECT_EQ(w->geometry(), geometry);
     EXPECT_EQ(w->Splitter1->sizes(), panes);
     EXPECT_EQ(DescribeCutTexts(FindCutTexts(w)).toStdString(), "");
+}
+
+// The explorer of a project at a long path tiled with a work list and a
+// download list: whatever its caption and its tallest page, each frame is
+// the place the arrangement computes, normal or maximised before, in
+// English and German.
+TEST_F(PrjExplLayout, TiledWindowsKeepTheirPlacesWhateverTheCaption)
+{
+    const QString folder =
+        path(QStringLiteral("prefix/data/Anlage Nord mit einem sehr langen Ordnernamen/Halle 2 Foerderband Linie 7/"
+                            "Inbetriebnahme und Wartung der Umrichter"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString prj = folder + QStringLiteral("/demo.pr5");
+    ASSERT_TRUE(QFile::copy(demoProject(), prj));
+    for (quint32 lng : {0u, 1u}) {
+        SCOPED_TRACE(lng ? "German" : "English");
+        setDword(QStringLiteral("Software\\QEL\\Vortalin5\\Appl"), QStringLiteral("ProgLng"), lng);
+        start(prj);
+        ASSERT_TRUE(main->Shown);
+        main->show();
+        TFPrjExpl* expl = windows->PrjExpl().Window();
+        ASSERT_TRUE(expl->isVisible());
+        ASSERT_TRUE(expl->windowTitle().endsWith(prj)) << expl->windowTitle().toStdString();
+        main->MenuNewWorkList1->trigger();
+        main->MenuNewDownloadList1->trigger();
+        QCoreApplication::processEvents();
+        // Four tiled windows on 1280 x 1024 below the bar: the explorer's
+        // least size fits either way.
+        const QSize least = expl->minimumSize().grownBy(FrameMargins(expl));
+        for (TArrangeKind kind : {akSideBySide, akAboveEachOther}) {
+            const QRect slot = ArrangeBounds(kind, QRect(0, 0, 1280, 1024), main->frameGeometry(), 4)[0];
+            EXPECT_LE(least.width(), slot.width());
+            EXPECT_LE(least.height(), slot.height());
+        }
+        const QRect work = main->screen()->availableGeometry();
+        for (bool maximised : {false, true}) {
+            for (QAction* entry : {main->miArrangeVertical, main->miArrangeHorizontal, main->miArrangeOverlapped}) {
+                SCOPED_TRACE(entry->objectName().toStdString() + (maximised ? ", maximised" : ""));
+                if (maximised) {
+                    expl->showMaximized();
+                    ASSERT_TRUE(qeltest::waitUntil([&] { return CountsAsMaximised(expl); }));
+                }
+                entry->trigger();
+                QCoreApplication::processEvents();
+                std::vector<QWidget*> shown;
+                for (int s = 0; s < TScheduler::SlotCount; ++s)
+                    if (QWidget* w = main->OpenWindowOfSlot(s); w && w->isVisible())
+                        shown.push_back(w);
+                ASSERT_EQ(shown.size(), 3u);
+                const TArrangeKind kind = entry == main->miArrangeVertical     ? akSideBySide
+                                          : entry == main->miArrangeHorizontal ? akAboveEachOther
+                                                                               : akOverlapped;
+                const auto bounds = ArrangeBounds(kind, work, main->frameGeometry(), 3);
+                for (size_t k = 0; k < shown.size(); ++k) {
+                    const QRect f = shown[k]->frameGeometry(), b = bounds[k];
+                    EXPECT_EQ(f, b) << shown[k]->objectName().toStdString() << ": frame " << f.width() << " x "
+                                    << f.height() << " at " << f.x() << "," << f.y() << ", its place " << b.width()
+                                    << " x " << b.height() << " at " << b.x() << "," << b.y() << "; least size "
+                                    << shown[k]->minimumWidth() << " x " << shown[k]->minimumHeight();
+                }
+            }
+        }
+        main->CloseAllWindows();
+        endMain();
+    }
 }
 
 } // namespace
