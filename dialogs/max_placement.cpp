@@ -3,7 +3,6 @@
 #include "dialogs/window_place.h"
 #include "dialogs/window_wait.h"
 
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -11,7 +10,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/clock.h"
+
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace {
 
@@ -19,6 +22,51 @@ QPointer<QWidget> g_bar;
 
 // The client rectangle a maximise request gave the window (invalid: none).
 constexpr char kPlacedProperty[] = "maxPlacedGeometry";
+
+// The windows whose maximise requests are to be answered, all at once.
+std::vector<QPointer<QWidget>> g_toPlace;
+bool g_placeQueued = false;
+
+// Places the requested windows below the bar.
+void placeRequested()
+{
+    g_placeQueued = false;
+    std::vector<QPointer<QWidget>> requested = std::exchange(g_toPlace, {});
+    QWidget* bar = MaxPlacementBar();
+    if (!bar)
+        return;
+    const QScreen* s = bar->screen() ? bar->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    const QRect frame = MaxPlacementFrame(work, bar->frameGeometry());
+    // A work area that already starts below the bar (the bar reserves its
+    // strip with the window manager) is what the window manager fills: its
+    // maximised window is the right one.
+    if (frame == work && !bar->frameGeometry().intersects(work))
+        return;
+    // Withdrawn meanwhile (restored or minimised) or gone: left alone.
+    std::vector<QPointer<QWidget>> windows;
+    for (const QPointer<QWidget>& w : requested)
+        if (w && w != bar && (w->windowState() & Qt::WindowMaximized))
+            windows.push_back(w);
+    // Normal, with the frames the window manager then draws; a window may
+    // go while the answers are awaited.
+    const std::vector<std::optional<QMargins>> normal = SetNormalBeforePlacing(windows);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        QWidget* w = windows[i];
+        if (!w)
+            continue;
+        if (w->windowState() & Qt::WindowMaximized)
+            w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+        // A window not framed yet has no known decorations: the bar's are
+        // the estimate.
+        const QRect target = frame.marginsRemoved(normal[i].value_or(EstimatedFrameMargins(w)));
+        // Set first: the window's own resize handling asks for it.
+        w->setProperty(kPlacedProperty, target);
+        w->setGeometry(target);
+    }
+}
 
 class MaxPlacementFilter : public QObject {
 public:
@@ -31,51 +79,22 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == window_ && e->type() == QEvent::WindowStateChange && !pending_
+        if (o == window_ && e->type() == QEvent::WindowStateChange
             && (window_->windowState() & Qt::WindowMaximized) && MaxPlacementBar()) {
-            // Answered after the window's own handling of the request.
-            pending_ = true;
-            QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+            // Answered after the window's own handling of the request,
+            // together with the requests of other windows made meanwhile.
+            if (std::find(g_toPlace.begin(), g_toPlace.end(), window_) == g_toPlace.end())
+                g_toPlace.emplace_back(window_);
+            if (!g_placeQueued) {
+                g_placeQueued = true;
+                QMetaObject::invokeMethod(qApp, &placeRequested, Qt::QueuedConnection);
+            }
         }
         return false;
     }
 
 private:
-    void place()
-    {
-        pending_ = false;
-        QWidget* bar = MaxPlacementBar();
-        // Withdrawn meanwhile (restored or minimised) or no bar any more.
-        if (!bar || bar == window_ || !(window_->windowState() & Qt::WindowMaximized))
-            return;
-        const QScreen* s = bar->screen() ? bar->screen() : QGuiApplication::primaryScreen();
-        if (!s)
-            return;
-        const QRect work = s->availableGeometry();
-        const QRect frame = MaxPlacementFrame(work, bar->frameGeometry());
-        // A work area that already starts below the bar (the bar reserves
-        // its strip with the window manager) is what the window manager
-        // fills: its maximised window is the right one.
-        if (frame == work && !bar->frameGeometry().intersects(work))
-            return;
-        // Normal, with the frame the window manager then draws; the window
-        // (and this filter with it) may go while the answer is awaited.
-        const QPointer<QObject> self(this);
-        const std::optional<QMargins> normal = SetNormalBeforePlacing(window_);
-        if (!self)
-            return;
-        if (window_->windowState() & Qt::WindowMaximized)
-            window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
-        // A window not framed yet has no known decorations: the bar's are
-        // the estimate.
-        const QRect target = frame.marginsRemoved(normal.value_or(EstimatedFrameMargins(window_)));
-        // Set first: the window's own resize handling asks for it.
-        window_->setProperty(kPlacedProperty, target);
-        window_->setGeometry(target);
-    }
-
     QWidget* window_;
-    bool pending_ = false;
 };
 
 }  // namespace
@@ -124,44 +143,111 @@ bool CountsAsMaximised(const QWidget* Window)
     return Window && (Window->isMaximized() || IsMaxPlaced(Window));
 }
 
-std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
+std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QPointer<QWidget>>& Windows, int MaxMs)
 {
     // How long the frame may follow the state's report.
     constexpr int FrameAnswerMs = 150;
-    if (!Window || !Window->isMaximized())
-        return std::nullopt;
-    if (Window->isHidden()) {
-        Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized);
-        return std::nullopt;
+    std::vector<std::optional<QMargins>> result(Windows.size());
+    struct Pending {
+        size_t index;
+        QPointer<QWidget> widget;
+        QWindow* handle;
+        bool asked = false;     // set normal while shown
+        bool reported = false;  // the state reported normal
+        QMargins maximised;
+        qel::TSteady::time_point frameDue{};
+        bool done = false;
+    };
+    std::vector<Pending> pending;
+    const bool manager = WindowManagerRunning();
+    for (size_t i = 0; i < Windows.size(); ++i) {
+        QWidget* w = Windows[i];
+        if (!w || !w->isMaximized())
+            continue;
+        // Hidden, or nothing that answers: only set normal.
+        if (w->isHidden() || !manager) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+            continue;
+        }
+        w->winId();
+        pending.push_back({i, w, w->windowHandle()});
     }
-    // The window may go while an answer is awaited.
-    const QPointer<QWidget> w(Window);
-    QWindow* handle = Window->windowHandle();
-    // A show under way is answered first: the manager's answer to it would
-    // otherwise come after the change and maximise the window again.
-    if (!handle || !handle->isExposed())
-        ShowAndWaitUntilExposed(Window, MaxMs, [] {});
-    // The manager's answer may have been a normal window.
-    if (!w || !(handle = Window->windowHandle()) || !Window->isMaximized())
-        return std::nullopt;
-    // The answer: the state reported normal, and the frame changed with it
-    // (a manager may report the two in either order, and one that keeps
-    // its frame reports no change of it).
-    const QMargins maximised = handle->frameMargins();
-    bool reported = false;
-    QDeadlineTimer frameAnswer;
-    AskWindowSystem(
-        Window, MaxMs, [Window] { Window->setWindowState(Window->windowState() & ~Qt::WindowMaximized); },
-        [&](const QEvent* e) {
-            if (e && e->type() == QEvent::WindowStateChange && !(handle->windowStates() & Qt::WindowMaximized)) {
-                reported = true;
-                frameAnswer.setRemainingTime(FrameAnswerMs);
+    if (pending.empty())
+        return result;
+    auto ask = [](Pending& p) {
+        p.maximised = p.handle->frameMargins();
+        p.asked = true;
+        p.widget->setWindowState(p.widget->windowState() & ~Qt::WindowMaximized);
+    };
+    // Follows one window's answers; e is an event to its window (the change
+    // is then asked for later, outside the event's delivery), or null.
+    auto follow = [&](Pending& p, const QEvent* e) {
+        if (p.done)
+            return;
+        if (!p.widget || p.widget->isHidden()) {
+            p.done = true;
+            return;
+        }
+        if (!p.asked) {
+            // A show under way is answered first: the manager's answer to
+            // it would otherwise come after the change and maximise the
+            // window again. Its answer may have been a normal window.
+            if (!p.handle->isExposed() || e)
+                return;
+            if (!p.widget->isMaximized()) {
+                p.done = true;
+                return;
             }
-            return reported && (handle->frameMargins() != maximised || frameAnswer.hasExpired());
-        });
-    if (!w)
-        return std::nullopt;
-    // The window system's own reading: the widget learns of the new frame
-    // only with its next move or resize.
-    return handle->frameMargins();
+            ask(p);
+            return;
+        }
+        // The answer: the state reported normal, and the frame changed with
+        // it (a manager may report the two in either order, and one that
+        // keeps its frame reports no change of it).
+        if (e && e->type() == QEvent::WindowStateChange && !p.reported
+            && !(p.handle->windowStates() & Qt::WindowMaximized)) {
+            p.reported = true;
+            p.frameDue = qel::Now() + std::chrono::milliseconds(FrameAnswerMs);
+        }
+        p.done = p.reported && (p.handle->frameMargins() != p.maximised || qel::Now() >= p.frameDue);
+    };
+    std::vector<QWindow*> handles;
+    for (const Pending& p : pending)
+        handles.push_back(p.handle);
+    // Watched from before the requests, so that a quick answer counts.
+    TWindowSystemWatch watch(handles, [&](QWindow* from, const QEvent* e) {
+        for (Pending& p : pending)
+            if (p.widget && p.handle == from)
+                follow(p, e);
+    });
+    for (Pending& p : pending)
+        if (p.handle->isExposed())
+            ask(p);
+    watch.Wait(MaxMs, [&] {
+        bool all = true;
+        for (Pending& p : pending) {
+            follow(p, nullptr);
+            all &= p.done;
+        }
+        return all;
+    });
+    for (Pending& p : pending) {
+        if (!p.widget)
+            continue;
+        if (!p.asked) {
+            // Never shown in time: normal without an answer.
+            if (p.widget->isMaximized())
+                p.widget->setWindowState(p.widget->windowState() & ~Qt::WindowMaximized);
+            continue;
+        }
+        // The window system's own reading: the widget learns of the new
+        // frame only with its next move or resize.
+        result[p.index] = p.handle->frameMargins();
+    }
+    return result;
+}
+
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs)
+{
+    return SetNormalBeforePlacing(std::vector<QPointer<QWidget>>{Window}, MaxMs).front();
 }

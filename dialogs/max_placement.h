@@ -10,9 +10,12 @@
 // reserves its strip), its own maximised state is left as it is.
 
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -39,12 +42,17 @@ bool IsMaxPlaced(const QWidget* Window);
 // manager.
 bool CountsAsMaximised(const QWidget* Window);
 
-// Takes the top-level Window out of the maximised state before it is placed
-// and sized. A window the window manager maximised has a frame of other
-// margins (no side borders, no resize handle), and the manager answers a
-// change of state only later: the change is asked while the window is
-// shown, after the answer to a show still under way, and awaited (MaxMs at
-// the latest), so that it takes before the window is placed. Gives the
+// Takes the top-level windows out of the maximised state before they are
+// placed and sized. A window the window manager maximised has a frame of
+// other margins (no side borders, no resize handle), and the manager answers
+// a change of state only later: the change is asked while the window is
+// shown, after the answer to a show still under way, and the answers of all
+// the windows are awaited together (MaxMs at the latest), so that the
+// changes take before the windows are placed. Without a window manager
+// (WindowManagerRunning) the state is only set. Gives, for each window, the
 // margins of the normal frame the manager then drew; nothing for a window
-// that was not maximised, or hidden (only set normal then).
+// that was not maximised, is hidden (only set normal then) or has gone.
+std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QPointer<QWidget>>& Windows,
+                                                            int MaxMs = 2000);
+// The same for one window.
 std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 2000);

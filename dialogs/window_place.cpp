@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -62,6 +63,78 @@ QRect RestoredFrame(const QRect& WorkArea, const QRect& BarFrame, int Left, int 
     const auto [x, w] = fitSpan(Left, qint64(Width) + across, across + 1, area.left(), area.width());
     const auto [y, h] = fitSpan(Top, qint64(Height) + down, down + 1, area.top(), area.height());
     return QRect(x, y, w, h);
+}
+
+namespace {
+
+// Window placed with its inside at Inside: the frame its real margins give
+// that place, kept inside the work area below the bar of its screen.
+void keepFrameInWorkArea(QWidget* Window, const QRect& Inside)
+{
+    if (!Window->isVisible() || Window->isMinimized() || Window->isMaximized() || Window->isFullScreen())
+        return;
+    const QMargins m = FrameMargins(Window);
+    const QRect frame = Inside.marginsAdded(m);
+    QScreen* s = QGuiApplication::screenAt(frame.topLeft());
+    if (!s)
+        s = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    // The bar counts only on its own screen.
+    QWidget* bar = MaxPlacementBar();
+    const QRect barFrame =
+        bar && bar != Window && bar->isVisible() && bar->screen() == s ? bar->frameGeometry() : QRect();
+    const QRect placed = RestoredFrame(s->availableGeometry(), barFrame, frame.left(), frame.top(), Inside.width(),
+                                       Inside.height(), m);
+    if (placed != frame)
+        Window->setGeometry(placed.marginsRemoved(m));
+}
+
+// Waits for the window's exposure, then checks its place once and goes.
+class FramedCheck : public QObject {
+public:
+    FramedCheck(QWidget* Window, const QRect& Inside) : QObject(Window), window_(Window), inside_(Inside)
+    {
+        setObjectName(QStringLiteral("FramedCheck"));
+        Window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && window_->windowHandle()->isExposed() && !queued_) {
+            // After the window system's reports that came with the exposure.
+            queued_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                keepFrameInWorkArea(window_, inside_);
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    // The place asked for: the window system may report the window where
+    // it was mapped before that request has been answered.
+    QRect inside_;
+    bool queued_ = false;
+};
+
+} // namespace
+
+void RecheckRestoredFrame(QWidget* Window)
+{
+    if (!Window || !Window->isWindow())
+        return;
+    Window->winId();
+    if (Window->isVisible() && Window->windowHandle()->isExposed()) {
+        keepFrameInWorkArea(Window, Window->geometry());
+        return;
+    }
+    // One check awaited at a time: the latest place is what counts.
+    delete Window->findChild<QObject*>(QStringLiteral("FramedCheck"), Qt::FindDirectChildrenOnly);
+    new FramedCheck(Window, Window->geometry());
 }
 
 QMargins FrameMargins(const QWidget* Window)

@@ -28,6 +28,14 @@ QRect CentredFrameOver(const QRect& WorkArea, const QRect& BarFrame, const QRect
 QRect RestoredFrame(const QRect& WorkArea, const QRect& BarFrame, int Left, int Top, int Width, int Height,
                     const QMargins& Frame);
 
+// Checks the place of the restored top-level Window again once the window
+// manager has framed it (its next exposure; at once when it is shown and
+// exposed already): a place computed with estimated decorations may take
+// the real frame past the work area below the bar (a thicker bottom edge),
+// and such a frame is moved or cut into it (RestoredFrame at its present
+// corner and size). A frame inside stays where it is.
+void RecheckRestoredFrame(QWidget* Window);
+
 // Fits the texts of the top-level Window (text_fit.h) and moves it so that its frame is CentredFrame of its
 // screen's work area and the main bar (MaxPlacementBar). Before the window
 // is first shown its decorations are not known yet; the bar's own are taken

@@ -6,11 +6,15 @@
 // a local event loop that sleeps until something happens rather than a
 // spin over the event queue.
 
+#include <QObject>
+
 #include <functional>
+#include <vector>
 
 class QEvent;
 class QEventLoop;
 class QWidget;
+class QWindow;
 
 // One sleep in a local event loop: it ends when the window is destroyed,
 // when ConnectWake's connections quit the given loop (the event the caller
@@ -22,6 +26,38 @@ void SleepOnWindow(QWidget* Window, int MaxMs, const std::function<void(QEventLo
 // Done held with the window still open.
 bool WaitOnWindow(QWidget* Window, const std::function<bool(QWidget&)>& Done, int RecheckMs,
                   const std::function<void(QEventLoop&)>& ConnectWake = {});
+
+// Whether a window manager runs: one that answers a change of a window's
+// state, its show and its frame in its own time. On X11 the root window
+// names it (_NET_SUPPORTING_WM_CHECK); without one (a bare remote display,
+// a kiosk session) nothing answers such a request, and nothing is to be
+// awaited. Other window systems answer themselves.
+bool WindowManagerRunning();
+// For tests: Check answers in place of the window system (empty: the
+// window system again).
+void SetWindowManagerCheck(std::function<bool()> Check);
+
+// Watches the events of Windows from its making on (before the requests
+// are made, so that a quick answer counts; Note sees each), and sleeps in
+// Wait until Done() holds: asked with each event to one of them and every
+// few milliseconds, MaxMs on the program clock at the latest. A command that
+// places several windows asks for all of them, then waits once.
+class TWindowSystemWatch : public QObject {
+public:
+    TWindowSystemWatch(const std::vector<QWindow*>& Windows, std::function<void(QWindow*, const QEvent*)> Note);
+    // True when Done held.
+    bool Wait(int MaxMs, const std::function<bool()>& Done);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    std::function<void(QWindow*, const QEvent*)> note_;
+    std::function<bool()> done_;
+    QEventLoop* loop_ = nullptr;
+};
+// How many times the program has slept in AwaitWindowSystem so far.
+int WindowSystemWaits();
 
 // Runs Act, which asks the window system for something about the top-level
 // Window (a show, a change of state), and sleeps until Answered holds: it is

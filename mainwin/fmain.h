@@ -239,7 +239,9 @@ private:
     bool askSaveModified();
     bool startupFailed(const QString& text);
     int currentInv() const;
-    void applyWindowRecord(QWidget* w, const TSavedWdwRec& rec);
+    // Places w as rec says; Normal: the margins of its normal frame when it
+    // was just set normal (SetNormalBeforePlacing).
+    void applyWindowRecord(QWidget* w, const TSavedWdwRec& rec, const std::optional<QMargins>& Normal);
     // The clipboard, drag object, work-list manager and inverter choice
     // (fmain_lists.cpp).
     void createListObjects();
@@ -264,6 +266,10 @@ private:
 
     // Set when freeing begins: slot and context hand-overs are ignored.
     bool destroying_ = false;
+    // Counts the commands that place windows (Arrange, restoring, closing
+    // all): one whose wait on the window manager ran a later one in its
+    // event loop leaves the windows to that one.
+    unsigned placing_ = 0;
     std::shared_ptr<IMainInteraction> ui_;
     std::unique_ptr<TProgCfg> progCfg_;
     std::unique_ptr<TVortalinText> langTexts_;

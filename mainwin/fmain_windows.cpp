@@ -206,16 +206,21 @@ void TFMain::Arrange(TArrangeKind Kind)
             windows.emplace_back(w);
     if (windows.empty())
         return;
+    const unsigned run = ++placing_;
+    // Normal before they are placed, the bounds hold normal frames: all
+    // asked at once, and the window manager's answers awaited once.
+    const std::vector<std::optional<QMargins>> normal = SetNormalBeforePlacing(windows);
+    if (run != placing_)
+        return;
+    // The bar may have moved meanwhile.
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect work = scr ? scr->availableGeometry() : QRect();
     const std::vector<QRect> bounds = ArrangeBounds(Kind, work, frameGeometry(), int(windows.size()));
     for (size_t k = 0; k < windows.size(); ++k) {
-        const QPointer<QWidget>& w = windows[k];
-        // Normal before it is placed: the bounds hold a normal frame.
-        const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
+        QWidget* w = windows[k];
         if (!w)
             continue;
-        const QMargins m = normal.value_or(EstimatedFrameMargins(w));
+        const QMargins m = normal[k].value_or(EstimatedFrameMargins(w));
         w->hide();
         w->setGeometry(bounds[k].marginsRemoved(m));
         // Shown again at its place, not widened for a text it cuts there.
@@ -280,14 +285,8 @@ void TFMain::SaveWindowLayout()
     }
 }
 
-void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
+void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec, const std::optional<QMargins>& normal)
 {
-    // Normal first: a maximised window's frame has other margins. The
-    // window may close while the window manager's answer is awaited.
-    const QPointer<QWidget> alive(w);
-    const std::optional<QMargins> normal = SetNormalBeforePlacing(w);
-    if (!alive)
-        return;
     const QMargins m = normal.value_or(EstimatedFrameMargins(w));
     KeepPlace(w);
     // The record holds the frame's corner (as saved from pos()) and the
@@ -325,6 +324,8 @@ void TFMain::applyWindowRecord(QWidget* w, const TSavedWdwRec& rec)
         break;
     default:
         w->showNormal();
+        // Placed with the estimated frame: checked again with the real one.
+        RecheckRestoredFrame(w);
         break;
     }
 }
@@ -338,6 +339,15 @@ void TFMain::RestoreWindows()
     for (int i = 0; i < project_->WdwCount(); ++i)
         records.push_back(*project_->GetWdw(i));
     const int lng = progCfg_->lng;
+    // Opening a window may run the event loop (a progress window, a
+    // message): a project opened or windows arranged meanwhile take over,
+    // and this project's remaining records are not its.
+    const unsigned run = ++placing_;
+    // Windows that were maximised (kept open from before) are set normal
+    // together, with one wait for the window manager's answers, and placed
+    // after it; the others at once.
+    std::vector<QPointer<QWidget>> maximised;
+    std::vector<TSavedWdwRec> maximisedRecs;
     for (const TSavedWdwRec& rec : records) {
         QWidget* w = nullptr;
         switch (rec.WdwType) {
@@ -365,9 +375,27 @@ void TFMain::RestoreWindows()
         default:
             break;
         }
-        if (w)
-            applyWindowRecord(w, rec);
+        if (run != placing_)
+            return;
+        if (!w)
+            continue;
+        if (w->isMaximized() && !w->isHidden()) {
+            maximised.emplace_back(w);
+            maximisedRecs.push_back(rec);
+        } else {
+            applyWindowRecord(w, rec, std::nullopt);
+        }
     }
+    if (maximised.empty())
+        return;
+    // Normal first: a maximised window's frame has other margins. A window
+    // may close while the window manager's answers are awaited.
+    const std::vector<std::optional<QMargins>> normal = SetNormalBeforePlacing(maximised);
+    if (run != placing_)
+        return;
+    for (size_t i = 0; i < maximised.size(); ++i)
+        if (maximised[i])
+            applyWindowRecord(maximised[i], maximisedRecs[i], normal[i]);
 }
 
 // Asks the window to close until it has gone. One that refuses without a
@@ -383,6 +411,8 @@ static void closeRefusing(QWidget* Window)
 
 void TFMain::CloseAllWindows()
 {
+    // The windows closed here are no longer to be placed.
+    ++placing_;
     // Work-list and download-list windows, each asked until it has gone
     // (its own save question may be answered with Cancel).
     for (;;) {

@@ -33,7 +33,11 @@
 #             list after Ctrl+O and Escape there (F5 opens its remark
 #             editor). Opens a junk download list: a box says why, and
 #             Ctrl+S there opens the save dialog and leaves the file's bytes
-#             as they were. It always runs in an X server of its own.
+#             as they were. It always runs in an X server of its own. Runs
+#             of their own then check where the windows go: the start-up
+#             during a bus search, a restored record, Arrange, a moved
+#             bar, three tiles of a project at a long path, a damaged
+#             record.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/demo-setup.sh
@@ -578,5 +582,117 @@ check_window_places() {
   [ "$status" = 0 ] || fail "exit status $status after Quit"
 }
 
+# ---- Tiles of a project at a long path: the explorer (its caption the
+# project's full path) beside a work list and a download list. After each
+# arrangement, with the explorer normal and maximised before, every frame
+# is the place the arrangement computes (in the work area below the bar:
+# three columns, three rows, or 600 x 400 frames 20 pixels apart), and no
+# tile lies over another.
+check_tiles() {
+  local dir="$demo/prefix/data/Anlage Nord mit einem sehr langen Ordnernamen/Halle 2 Foerderband Linie 7"
+  local bar expl list dwn shown sw sh bb n k maximised downs end want got aw ah key
+  # The File and Window menus' letters.
+  local file_key=alt+f window_key=alt+w
+  [ "${QEL_DEMO_LANGUAGE:-0}" = 1 ] && file_key=alt+d window_key=alt+f
+  # Opens the File menu and presses keys in it.
+  file_menu() {
+    answer "$bar" "$file_key"
+    sleep 0.5
+    for key in "$@"; do xdotool key "$key"; sleep 0.2; done
+  }
+  mkdir -p "$dir"
+  cp "$demo/prefix/data/demo.pr5" "$dir/tiles.pr5"
+  read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+  demo_start_app "$demo/halvorn-tiles.out" "$build/apps/halvorn/halvorn" "$dir/tiles.pr5"
+  bar=$(new_window '^Halvorn - tiles' 60 "") || fail "no bar with tiles.pr5"
+  win=$bar
+  expl=$(new_window '^(Project explorer|Projekt-Explorer) - ' 30 "") || fail "no project explorer with tiles.pr5"
+  shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+  file_menu Down Down Return
+  list=$(new_window '.' 30 NORMAL $shown) || fail "no work list after File, New work list"
+  shown="$shown $list"
+  file_menu Down Return
+  dwn=$(new_window '.' 30 NORMAL $shown) || fail "no download list after File, New download list"
+  read -r _ bb <<<"$(frame_rows "$bar")"
+  aw=$sw
+  ah=$((sh - bb))
+  for maximised in 0 1; do
+    for n in 0 1 2; do
+      if [ $maximised = 1 ]; then
+        wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
+        end=$((SECONDS + 20))
+        until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
+      fi
+      want=$(for k in 0 1 2; do
+        case $n in
+          0) echo "$((k * (aw / 3))) $bb $((aw / 3)) $ah" ;;
+          1) echo "0 $((bb + k * (ah / 3))) $aw $((ah / 3))" ;;
+          2) echo "$((20 * k)) $((bb + 20 * k)) 600 400" ;;
+        esac
+      done | sort)
+      downs=""
+      for _ in $(seq $n); do downs="$downs Down"; done
+      answer "$bar" "$window_key"
+      sleep 0.5
+      for key in $downs Return; do xdotool key "$key"; sleep 0.2; done
+      end=$((SECONDS + 20))
+      until got=$(for id in $expl $list $dwn; do frame_rect "$id"; done | sort) && [ "$got" = "$want" ]; do
+        [ $SECONDS -le $end ] || fail "Arrange $n$([ $maximised = 1 ] && echo ' over a maximised explorer'):" \
+          "the frames are" $got "- the places" $want "(explorer $(frame_rect "$expl"))"
+        sleep 0.2
+      done
+      # Settled: nothing widens a tile after its place came.
+      sleep 1
+      got=$(for id in $expl $list $dwn; do frame_rect "$id"; done | sort)
+      [ "$got" = "$want" ] || fail "Arrange $n: the frames went from their places to" $got
+      if [ $n -lt 2 ]; then
+        local a b x y w h x2 y2 w2 h2
+        for a in $expl $list $dwn; do
+          for b in $expl $list $dwn; do
+            [ "$a" \< "$b" ] || continue
+            read -r x y w h <<<"$(frame_rect "$a")"
+            read -r x2 y2 w2 h2 <<<"$(frame_rect "$b")"
+            if [ $x -lt $((x2 + w2)) ] && [ $x2 -lt $((x + w)) ] && [ $y -lt $((y2 + h2)) ] && [ $y2 -lt $((y + h)) ]; then
+              fail "Arrange $n: the frames $x $y $w $h and $x2 $y2 $w2 $h2 overlap"
+            fi
+          done
+        done
+      fi
+      echo "Arrange $n$([ $maximised = 1 ] && echo ' over a maximised explorer') at a long project path: frames" \
+        $got
+      if [ $maximised = 0 ] && [ $n -lt 2 ]; then
+        take_screenshot "$demo/tiles-$n.xwd" >/dev/null
+        echo "Screenshot: $demo/tiles-$n.xwd"
+      fi
+    done
+  done
+  demo_kill_app
+}
+
+# ---- A damaged record (LEFT=-2147483648, HEIGHT=999999999) still gives
+# the explorer a frame wholly inside the work area below the bar, its
+# bottom edge (a resizable window's is thicker than the bar's) included.
+check_damaged_record() {
+  local damaged=$demo/prefix/data/damaged.pr5 bar expl sw sh bb x y w h end
+  read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+  sed 's/^LEFT=0\b/LEFT=-2147483648/; s/^HEIGHT=480\b/HEIGHT=999999999/' "$demo/prefix/data/demo.pr5" >"$damaged"
+  demo_start_app "$demo/halvorn-damaged.out" "$build/apps/halvorn/halvorn" "$damaged"
+  bar=$(new_window '^Halvorn - damaged' 60 "") || fail "no bar with damaged.pr5"
+  win=$bar
+  expl=$(new_window '^(Project explorer|Projekt-Explorer) - ' 30 "") || fail "no project explorer with damaged.pr5"
+  read -r _ bb <<<"$(frame_rows "$bar")"
+  end=$((SECONDS + 20))
+  until read -r x y w h <<<"$(frame_rect "$expl")" &&
+        [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]; do
+    [ $SECONDS -le $end ] || fail "the explorer of a damaged record has its frame $w x $h at $x,$y" \
+      "(down to row $((y + h)) of $sh; the work area from row $bb)"
+    sleep 0.2
+  done
+  echo "Explorer from a damaged record: frame $w x $h at $x,$y, inside the work area below the bar (rows $bb to $sh)"
+  demo_kill_app
+}
+
 check_startup_search
 check_window_places
+check_tiles
+check_damaged_record

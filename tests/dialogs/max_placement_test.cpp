@@ -1,7 +1,9 @@
 // Maximised windows below the main bar: the geometry as a table, and the
 // answer to a maximise request on a plain window offscreen.
 #include "dialogs/max_placement.h"
+#include "platform/virtual_clock.h"
 #include "wait_until.h"
+#include "window_answers.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -107,4 +109,34 @@ TEST_F(MaxPlacementWindow, AWorkAreaStartingBelowTheBarIsLeftToTheWindowManager)
     EXPECT_TRUE(w.isMaximized());
     EXPECT_FALSE(IsMaxPlaced(&w));
     EXPECT_TRUE(CountsAsMaximised(&w));
+}
+
+// Two windows maximised at once below a bar that leaves the work area
+// uncovered, their window system leaving its answers out: with a window
+// manager one wait (at most its 2 s) for both, without one none.
+TEST_F(MaxPlacementWindow, RequestsMadeTogetherWaitOnceAndNotAtAllWithoutAWindowManager)
+{
+    QWidget other;
+    other.setGeometry(150, 250, 300, 150);
+    InstallMaxPlacement(&other);
+    other.show();
+    for (bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "a window manager" : "none");
+        qel::TVirtualClock clock;
+        const int waits = WindowSystemWaits();
+        {
+            qeltest::StateAnswersLeftOut silent(manager);
+            w.showMaximized();
+            other.showMaximized();
+            ASSERT_TRUE(qeltest::waitUntil([&] { return IsMaxPlaced(&w) && IsMaxPlaced(&other); }));
+        }
+        EXPECT_EQ(WindowSystemWaits() - waits, manager ? 1 : 0);
+        EXPECT_LE(clock.Elapsed().count(), manager ? 2000 : 0);
+        EXPECT_TRUE(placed());
+        EXPECT_EQ(other.frameGeometry(), expected());
+        w.showNormal();
+        other.showNormal();
+        w.setGeometry(100, 200, 300, 150);
+        other.setGeometry(150, 250, 300, 150);
+    }
 }

@@ -1,6 +1,13 @@
 // Placement of windows that open in the screen centre, clear of the bar.
 #include "dialogs/window_place.h"
 
+#include "dialogs/max_placement.h"
+#include "wait_until.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -93,4 +100,53 @@ TEST(RestoredFrame, BringsTheRecordIntoTheWorkAreaBelowTheBar)
         if (!c.bar.isEmpty() && r.intersects(c.bar))
             ADD_FAILURE() << "covers the bar";
     }
+}
+
+// A restored window placed with estimated decorations is checked again once
+// it is framed: a frame past the work area below the bar is moved or cut
+// into it, one inside stays; a hidden window is checked when it is shown.
+TEST(RecheckRestoredFrame, BringsTheRealFrameIntoTheWorkAreaBelowTheBar)
+{
+    QWidget bar;
+    bar.setGeometry(0, 0, 400, 60);
+    bar.show();
+    SetMaxPlacementBar(&bar);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return bar.windowHandle()->isExposed(); }));
+    const QRect area = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.frameGeometry());
+    struct Case {
+        const char* name;
+        bool hiddenFirst;
+        QRect frame;  // where the estimate put it
+        QRect want;
+    } cases[] = {
+        {"its bottom edge past the screen's: moved up", false,
+         {area.left() + 50, area.bottom() - 295, 300, 300}, {area.left() + 50, area.bottom() - 299, 300, 300}},
+        {"the same, checked when shown", true,
+         {area.left() + 50, area.bottom() - 295, 300, 300}, {area.left() + 50, area.bottom() - 299, 300, 300}},
+        {"taller than the area: cut to it", true,
+         {area.left(), area.top(), 300, area.height() + 4}, {area.left(), area.top(), 300, area.height()}},
+        {"inside: where it is", false, {area.left() + 10, area.top() + 20, 300, 300},
+         {area.left() + 10, area.top() + 20, 300, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget w;
+        w.setGeometry(0, 0, 100, 100);
+        w.show();
+        ASSERT_TRUE(qeltest::waitUntil([&] { return w.windowHandle()->isExposed(); }));
+        const QMargins m = FrameMargins(&w);
+        ASSERT_FALSE(m.isNull());
+        if (c.hiddenFirst)
+            w.hide();
+        w.setGeometry(c.frame.marginsRemoved(m));
+        RecheckRestoredFrame(&w);
+        if (c.hiddenFirst) {
+            EXPECT_EQ(w.frameGeometry(), c.frame) << "checked before it is shown";
+            w.show();
+        }
+        EXPECT_TRUE(qeltest::waitUntil([&] { return w.frameGeometry() == c.want; }))
+            << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width() << " x "
+            << w.frameGeometry().height();
+    }
+    SetMaxPlacementBar(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "mainwin/bar_layout.h"
 #include "mainwin/fsplash.h"
 #include "wait_until.h"
+#include "window_answers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -348,6 +349,47 @@ TEST_F(MainWindows, ArrangeSetsAMaximisedWindowNormalFirst)
         Scheduler->Unregister(s);
 }
 
+// Arrange over maximised windows whose window system leaves its answers
+// out: with a window manager one wait (at most its 2 s) for all of them,
+// without one none; the windows are placed either way.
+TEST_F(MainWindows, ArrangeWaitsOnceForAllItsWindowsAndNotAtAllWithoutAWindowManager)
+{
+    main->show();
+    StandIn w1(QStringLiteral("fwrklist1")), w2(QStringLiteral("fwrklist2")), w3(QStringLiteral("FPrjExpl"));
+    std::vector<int> used;
+    for (StandIn* w : {&w1, &w2, &w3}) {
+        w->setGeometry(100, 300, 300, 200);
+        w->show();
+        used.push_back(openWindow(w));
+    }
+    const QRect work = main->screen()->availableGeometry();
+    for (bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "a window manager" : "none");
+        for (StandIn* w : {&w1, &w2, &w3}) {
+            w->showMaximized();
+            ASSERT_TRUE(qeltest::waitUntil([&] { return w->windowHandle()->windowStates() & Qt::WindowMaximized; }));
+        }
+        const int waits = WindowSystemWaits();
+        const auto before = time.clock.Elapsed();
+        {
+            qeltest::StateAnswersLeftOut silent(manager);
+            main->Arrange(akAboveEachOther);
+        }
+        EXPECT_EQ(WindowSystemWaits() - waits, manager ? 1 : 0);
+        EXPECT_LE((time.clock.Elapsed() - before).count(), manager ? 2000 : 0);
+        const auto bounds = ArrangeBounds(akAboveEachOther, work, main->frameGeometry(), 3);
+        int k = 0;
+        for (StandIn* w : {&w1, &w2, &w3}) {
+            SCOPED_TRACE(k);
+            EXPECT_FALSE(w->isMaximized());
+            EXPECT_EQ(w->frameGeometry(), bounds[size_t(k)]);
+            ++k;
+        }
+    }
+    for (int s : used)
+        Scheduler->Unregister(s);
+}
+
 TEST_F(MainWindows, SavingTheLayoutOffersToAddAFileOutsideTheProjectAndDropsARefusedOne)
 {
     const QString outside = path(QStringLiteral("elsewhere/list.wr5"));
@@ -608,6 +650,59 @@ TEST_F(MainWindows, RestoreOpensEachRecordedKindThroughItsWindowAndPlacesIt)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Msg, *LangTexts->GetStrings(4, 21));
     EXPECT_EQ(ui->messages[0].Title, LangTexts->GetText(5, 10));
+}
+
+// A project opened while the restore of another runs the event loop (here
+// the message about a list that cannot be opened) takes over: the first
+// project's remaining records are not opened or placed.
+TEST_F(MainWindows, AProjectOpenedDuringARestoreDoesNotGetTheOldProjectsRemainingRecords)
+{
+    auto record = [](int kind, const QString& file, int left) {
+        TSavedWdwRec r;
+        r.WdwType = kind;
+        r.InvNr = -1;
+        r.FileName = file;
+        r.Left = left;
+        r.Top = 150;
+        r.Width = 300;
+        r.Height = 200;
+        return r;
+    };
+    auto records = [](const std::vector<TSavedWdwRec>& list) {
+        Project->SavedWindows.clear();
+        for (const TSavedWdwRec& r : list)
+            *Project->GetWdw(Project->AddWdw()) = r;
+    };
+    records({record(wkWorkList, QStringLiteral("/a/missing.wr5"), 10),
+             record(wkDownList, QStringLiteral("/a/old.dw5"), 20)});
+    std::vector<std::unique_ptr<StandIn>> windows;
+    QStringList calls;
+    FakeKind work;
+    work.show = [&](int, int, const QString& f) -> QWidget* {
+        calls << QStringLiteral("work ") + f;
+        return nullptr;
+    };
+    FakeDwnLoad dwn;
+    dwn.show = [&](int, int, const QString& f) {
+        calls << QStringLiteral("dwn ") + f;
+        windows.push_back(std::make_unique<StandIn>(QStringLiteral("DwnLoad1"), f));
+        return windows.back().get();
+    };
+    main->Kinds.WrkList = &work;
+    main->Kinds.DwnLoad = &dwn;
+    // The other project is opened from the message's event loop.
+    bool opened = false;
+    ui->onMessage = [&] {
+        if (std::exchange(opened, true))
+            return;
+        main->CloseAllWindows();
+        records({record(wkDownList, QStringLiteral("/b/new.dw5"), 30)});
+        main->RestoreWindows();
+    };
+    main->RestoreWindows();
+    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "work /a/missing.wr5, dwn /b/new.dw5");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->pos(), QPoint(30, 150));
 }
 
 } // namespace
