@@ -444,7 +444,10 @@ TEST_F(SetScopeDialogTest, ChannelPageTabsFromTheTopOneStopPerField)
     dlg.Core().Editors = &editors;
     QStringList stops;
     onShown([&] {
+        // Keys go to the focus widget only once the dialog is the active
+        // window; the first window a process shows may not be yet.
         dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         dlg.Chan[1].PnameBut->setFocus();
         for (int i = 0; i < 9 && QApplication::focusWidget(); ++i) {
             stops << QApplication::focusWidget()->objectName();
