@@ -37,7 +37,7 @@ TfrmAddFileDlg::TfrmAddFileDlg(QWidget* parent)
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(248, 112, 104, 25);
 

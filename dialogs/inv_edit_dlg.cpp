@@ -87,7 +87,7 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(200, 128, 92, 25);
 

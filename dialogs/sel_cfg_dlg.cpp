@@ -81,7 +81,7 @@ TFrmSelCfg::TFrmSelCfg(QWidget* parent)
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(274, 272, 92, 25);
 

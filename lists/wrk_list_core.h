@@ -80,9 +80,9 @@ public:
     QString AskForSaveHeaderText = QStringLiteral("Arbeitsliste speichern");
     QStringList AskForOverrideMsgText;
     QString AskForOverrideHeaderText;
-    QString YesBtnText = QStringLiteral("Ja");
-    QString NoBtnText = QStringLiteral("Nein");
-    QString CancelBtnText = QStringLiteral("Abbrechen");
+    QString YesBtnText = QStringLiteral("&Ja");
+    QString NoBtnText = QStringLiteral("&Nein");
+    QString CancelBtnText = QStringLiteral("&Abbrechen");
     QStringList OverrideButtons;
     QStringList SaveButtons;
     // A file that could not be written ("@P1" the path).

@@ -23,7 +23,7 @@ const std::array<const char*, wltCount> kDefaults{
     "Spaltenbreite zurücksetzen", "Arbeitslisten", "Alle Dateien",
     "Unbekannter Umrichter", "Unbekannter Parameter", "Nicht aktuell",
     "Geändert: speichern ?", "Arbeitsliste speichern", "", "",
-    "Ja", "Nein", "Abbrechen",
+    "&Ja", "&Nein", "&Abbrechen",
     "Drucken", "Unbekannte Applikation", "Seite:", "Unbekannte Version", "Dateidatum", "Druckdatum",
     "Die Arbeitsliste konnte nicht geöffnet werden.", "Öffnen",
     "Datei @P1\nkonnte nicht geschrieben werden",

@@ -69,10 +69,10 @@ TVortalinPrj::TVortalinPrj(QObject* owner)
                     QStringLiteral("Wollen Sie, das die Suche mit anderen"),
                     QStringLiteral("Baudraten fortgesetzt wird ?")};
     MsgErrWrToFile = {QStringLiteral("Datei @P1"), QStringLiteral("konnte nicht geschrieben werden")};
-    YesNoButtons = {QStringLiteral("Ja"), QStringLiteral("Nein")};
-    NotOnDiscButtons = {QStringLiteral("Auswählen"), QStringLiteral("Abbrechen")};
-    NewOldIdButtons = {QStringLiteral("Neue CFG-ID verwenden"),
-                       QStringLiteral("Alte CFG-ID beibehalten")};
+    YesNoButtons = {QStringLiteral("&Ja"), QStringLiteral("&Nein")};
+    NotOnDiscButtons = {QStringLiteral("Aus&wählen"), QStringLiteral("&Abbrechen")};
+    NewOldIdButtons = {QStringLiteral("&Neue CFG-ID verwenden"),
+                       QStringLiteral("&Alte CFG-ID beibehalten")};
 }
 
 // Entries go before the configurations of the base class.

@@ -105,7 +105,7 @@ public:
     QString DataPath;  // initial folder of the save dialog
     QString FileName;  // empty for a project never saved; case kept
     int ParaLanguage = 0;
-    QString MsgCancelText = QStringLiteral("Abbrechen");
+    QString MsgCancelText = QStringLiteral("&Abbrechen");
     QString MsgInvSearchTitle = QStringLiteral("Umrichter suchen");
     QString CopyPrjTitle;
     QString CopyPrjText;

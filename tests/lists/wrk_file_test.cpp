@@ -212,7 +212,7 @@ TEST_F(WrkFileTest, SaveAsOffersTheCaptionAndAsksBeforeOverwriting)
     EXPECT_TRUE(core.SaveAs());
     EXPECT_FALSE(core.Modified);
     ASSERT_EQ(ui->messages.size(), 2u);
-    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{"3Ja", "4Nein"}));
+    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{"3&Ja", "4&Nein"}));
     EXPECT_EQ(ui->messages[0].Icon, 4);
     EXPECT_EQ(ui->messages[0].P1, path(QStringLiteral("neu.wr5")));
     EXPECT_EQ(ui->messages[0].Cancel, -1);
@@ -248,7 +248,7 @@ TEST_F(WrkFileTest, CloseQuestion)
     EXPECT_TRUE(core.CanClose());
     EXPECT_FALSE(core.Modified);
     ASSERT_EQ(ui->messages.size(), 3u);
-    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{"3Ja", "4Nein", "1Abbrechen"}));
+    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{"3&Ja", "4&Nein", "1&Abbrechen"}));
     EXPECT_EQ(ui->messages[0].P1, QStringLiteral("Arbeitsliste"));
     EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Arbeitsliste speichern"));
 

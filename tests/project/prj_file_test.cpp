@@ -494,7 +494,7 @@ TEST_F(PrjFileTest, SaveDialogPathOfSaveToFile)
     EXPECT_EQ(readBytes(existing), QByteArray("keep"));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].P1, existing);
-    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+    EXPECT_EQ(ui->messages[0].Buttons, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
     EXPECT_EQ(ui->messages[0].Cancel, -1);
     EXPECT_EQ(prj.SaveToFile(QString()), 0);
     EXPECT_TRUE(readBytes(existing).startsWith("[PROJECT]"));

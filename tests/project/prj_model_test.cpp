@@ -239,8 +239,8 @@ TEST_F(PrjModelTest, SettingsReadAndWriteAsText)
     prj.SetMsgYesText(QStringLiteral("Yes"));
     prj.SetMsgNoText(QStringLiteral("No"));
     EXPECT_EQ(prj.YesNoButtons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
-    EXPECT_EQ(prj.MsgNotOnDiscCancelText(), QStringLiteral("Abbrechen"));
-    EXPECT_EQ(prj.MsgOldIdText(), QStringLiteral("Alte CFG-ID beibehalten"));
+    EXPECT_EQ(prj.MsgNotOnDiscCancelText(), QStringLiteral("&Abbrechen"));
+    EXPECT_EQ(prj.MsgOldIdText(), QStringLiteral("&Alte CFG-ID beibehalten"));
     EXPECT_TRUE(prj.MsgNoCfgText().isEmpty());
 }
 
