@@ -31,7 +31,7 @@ TfrmAddFileDlg::TfrmAddFileDlg(QWidget* parent)
     btnAddFile = new TVarneGlyphButton(this);
     btnAddFile->setObjectName(QStringLiteral("btnAddFile"));
     btnAddFile->SetGlyphKind(glOK);
-    btnAddFile->setText(QStringLiteral("Hinzufügen"));
+    btnAddFile->setText(QStringLiteral("&Hinzufügen"));
     btnAddFile->setDefault(true);
     btnAddFile->setGeometry(140, 112, 104, 25);
     btnCancel = new TVarneGlyphButton(this);

@@ -59,3 +59,15 @@ void InstallAltLetters()
     filter = new AltLetterFilter(qApp);
     qApp->installEventFilter(filter);
 }
+
+QString WithoutLetter(const QString& Caption)
+{
+    QString out;
+    out.reserve(Caption.size());
+    for (qsizetype i = 0; i < Caption.size(); ++i) {
+        if (Caption.at(i) == u'&' && i + 1 < Caption.size())
+            ++i;
+        out += Caption.at(i);
+    }
+    return out;
+}

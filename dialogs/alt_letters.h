@@ -6,6 +6,8 @@
 // change the text behind the user's back. From InstallAltLetters() on, such
 // a key press reaches no text field of the program.
 
+#include <QString>
+
 class QKeyEvent;
 class QWidget;
 
@@ -16,3 +18,7 @@ bool IsAltLetter(const QKeyEvent& Key);
 
 // The programs' entries call it once.
 void InstallAltLetters();
+
+// `Caption` without its letter marker ("&&" stays one '&'): a language text
+// that is a button's caption in one place and a title in another.
+QString WithoutLetter(const QString& Caption);

@@ -1,6 +1,7 @@
 #include "dialogs/inv_edit_dlg.h"
 
 #include "config/lang_texts.h"
+#include "dialogs/alt_letters.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/sel_cfg_dlg.h"
 #include "dialogs/window_place.h"
@@ -138,8 +139,9 @@ void TfrmInvEdit::SetCancelBtnText(const QString& t) { btnCancel->setText(t); }
 
 void TfrmInvEdit::SetTexts(const TVortalinText& texts)
 {
-    FrmNewInvText = texts.GetText(7, 15);
-    FrmEditInvText = texts.GetText(7, 14);
+    // The project dialog's button captions, here the window's titles.
+    FrmNewInvText = WithoutLetter(texts.GetText(7, 15));
+    FrmEditInvText = WithoutLetter(texts.GetText(7, 14));
     SetInvNameLabText(texts.GetText(7, 26));
     SetInvAdrLabText(texts.GetText(7, 27));
     SetInvCfgIdLabText(texts.GetText(7, 19));

@@ -360,11 +360,11 @@ void TfrmOptDlg::buildPbsPage()
 void TfrmOptDlg::buildButtons()
 {
     btnOK = named(new TVarneGlyphButton(this), "btnOK");
-    btnOK->setText(QStringLiteral("OK"));
+    btnOK->setText(QStringLiteral("&OK"));
     btnOK->SetGlyphKind(glOK);
     btnOK->setDefault(true);
     btnCancel = named(new TVarneGlyphButton(this), "btnCancel");
-    btnCancel->setText(QStringLiteral("Abbruch"));
+    btnCancel->setText(QStringLiteral("&Abbruch"));
     btnCancel->SetGlyphKind(glCancel);
     btnCancel->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

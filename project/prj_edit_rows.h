@@ -55,9 +55,9 @@ public:
     // 4 edit inverter, 5 the add-file buttons, 6 the remove-file buttons,
     // 7 the first answer of the address question.
     std::array<QString, 8> ButtonTexts{QStringLiteral("&Abbrechen"), QStringLiteral("&OK"),
-                                       QStringLiteral("Hinzufügen"), QStringLiteral("Entfernen"),
-                                       QStringLiteral("Bearbeiten"), QStringLiteral("Hinzufügen"),
-                                       QStringLiteral("Entfernen"), QStringLiteral("&Übernehmen")};
+                                       QStringLiteral("&Hinzufügen"), QStringLiteral("&Entfernen"),
+                                       QStringLiteral("&Bearbeiten"), QStringLiteral("&Hinzufügen"),
+                                       QStringLiteral("&Entfernen"), QStringLiteral("&Übernehmen")};
     std::array<QString, 4> InvColTexts{QStringLiteral("Adr."), QStringLiteral("Name"), QStringLiteral("Cfg-Id"),
                                        QStringLiteral("Protocol")};
     std::array<QString, 3> FileColTexts{QStringLiteral("Inv:"), QStringLiteral("Name:"), QStringLiteral("Pfad:")};

@@ -1,6 +1,7 @@
 #include "quintel/cp_dialogs_ui.h"
 
 #include "config/lang_texts.h"
+#include "dialogs/alt_letters.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/message_dlg.h"
@@ -52,8 +53,9 @@ void TCpDialogsUi::ApplyTexts(const TVortalinText& t)
     if (PrintForm) {
         PrintForm->Setprtbtn->setText(t.GetText(1, 0) + QStringLiteral(".."));
         PrintForm->SetFontBtn->setText(t.GetText(1, 1) + QStringLiteral(".."));
-        PrintForm->GroupBox1->setTitle(t.GetText(1, 0));
-        PrintForm->GroupBox2->setTitle(t.GetText(1, 1));
+        // The buttons' captions name their groups, without the letter.
+        PrintForm->GroupBox1->setTitle(WithoutLetter(t.GetText(1, 0)));
+        PrintForm->GroupBox2->setTitle(WithoutLetter(t.GetText(1, 1)));
         PrintForm->GroupBox3->setTitle(t.GetText(1, 3));
         PrintForm->Label2->setText(t.GetText(1, 4));
         PrintForm->Label3->setText(t.GetText(1, 5));

@@ -425,8 +425,6 @@ TEST_F(StartupTexts, TheProjectsDialogs)
         {"CfgIdZeroText", 7, 32, false, [&] { return c.CfgIdZeroText; }},
     });
     check("inverter dialog", {
-        {"FrmNewInvText", 7, 15, false, [&] { return i.FrmNewInvText; }},
-        {"FrmEditInvText", 7, 14, false, [&] { return i.FrmEditInvText; }},
         {"InvNameLabText", 7, 26, false, [&] { return i.labname->text(); }},
         {"InvAdrLabText", 7, 27, false, [&] { return i.labInvAdr->text(); }},
         {"InvCfgIdLabText", 7, 19, false, [&] { return i.labCfgId->text(); }},
@@ -434,6 +432,9 @@ TEST_F(StartupTexts, TheProjectsDialogs)
         {"CancelBtnText", 7, 10, false, [&] { return i.btnCancel->text(); }},
         {"OKBtnText", 7, 11, false, [&] { return i.btnOK->text(); }},
     });
+    // Its titles are the project dialog's button captions without their letters.
+    EXPECT_EQ(i.FrmNewInvText, QStringLiteral("Add..."));
+    EXPECT_EQ(i.FrmEditInvText, QStringLiteral("Edit inverter"));
     check("add-file dialog", {
         {"AddToPrjText", 7, 44, true, [&] { return a.AddToPrjText.join(u'\n'); }},
         {"AddToPrjHeader", 7, 45, false, [&] { return a.windowTitle(); }},
