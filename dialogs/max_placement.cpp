@@ -149,9 +149,9 @@ std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QP
     constexpr int FrameAnswerMs = 150;
     std::vector<std::optional<QMargins>> result(Windows.size());
     struct Pending {
-        size_t index;
+        size_t index = 0;
         QPointer<QWidget> widget;
-        QWindow* handle;
+        QWindow* handle = nullptr;
         bool asked = false;     // set normal while shown
         bool reported = false;  // the state reported normal
         QMargins maximised;
@@ -170,7 +170,11 @@ std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QP
             continue;
         }
         w->winId();
-        pending.push_back({i, w, w->windowHandle()});
+        Pending p;
+        p.index = i;
+        p.widget = w;
+        p.handle = w->windowHandle();
+        pending.push_back(p);
     }
     if (pending.empty())
         return result;

@@ -165,8 +165,9 @@ TEST_F(DamagedListTest, ADamagedFileSaysWhyAndSaveLeavesItAlone)
                 ASSERT_EQ(wui->messages.size(), 1u);
                 const listtest::ShownMessage& m = wui->messages[0];
                 EXPECT_EQ(m.P1, file);
-                if (c == Empty)
+                if (c == Empty) {
                     EXPECT_EQ(m.Msg, msg(0, 53));
+                }
                 if (c == BadLine) {
                     EXPECT_EQ(m.Msg, msg(0, 52));
                     EXPECT_EQ(m.P2, QString::number(lineNo));
@@ -258,8 +259,9 @@ TEST_F(DamagedListTest, AFileTheProgramWroteReadsSilentlyAndStaysBound)
         }
         EXPECT_EQ(engine->SaveData(engine->FileName), 0);
         EXPECT_TRUE(ui.saveDialogs.empty());
-        if (k == DamagedKind::Dw5)
+        if (k == DamagedKind::Dw5) {
             EXPECT_EQ(readFile(file), bytes);
+        }
     }
 }
 

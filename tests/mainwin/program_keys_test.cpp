@@ -219,8 +219,6 @@ QString fieldText(const QWidget* W)
     return plain.isValid() ? plain.toString() : W->property("text").toString();
 }
 
-} // namespace
-
 TEST_F(ProgramKeys, AltWithALetterNoButtonHasNeverTypesIntoAField)
 {
     struct Field {
@@ -251,3 +249,5 @@ TEST_F(ProgramKeys, AltWithALetterNoButtonHasNeverTypesIntoAField)
             dwn->Engine().Modified = false;
     }
 }
+
+} // namespace
