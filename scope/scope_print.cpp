@@ -2,6 +2,7 @@
 
 #include "config/cfg_records.h"
 #include "config/prog_cfg.h"
+#include "dialogs/alt_letters.h"
 #include "dialogs/print_form.h"
 #include "project/vortalin_prj.h"
 #include "scope/scope_span.h"
@@ -63,7 +64,7 @@ bool TScope::PrintScope(int Flag)
         const TScopeChannel& c = S.Chan[k];
         QString r = QString(QChar(u'A' + k)) + u'\t';
         if (c.Address == -1)
-            r += text(0, 5);
+            r += WithoutLetter(text(0, 5));  // the off button's caption
         else if (!c.Para)
             r += u'?';
         else

@@ -196,7 +196,7 @@ void TSetScope::buildChannelPage(int k)
     c.YfacField = make<QLineEdit>(p, QStringLiteral("YfacField") + n, 104, 150, 150, 22);
     c.UpDownYfac = make<TUpDown>(p, QStringLiteral("UpDownYfac") + n, 256, 151, 16, 20);
     c.Autobtn = make<QPushButton>(p, QStringLiteral("Autobtn") + n, 280, 150, 90, 24);
-    c.Autobtn->setText(QStringLiteral("AUTO"));
+    c.Autobtn->setText(QStringLiteral("AU&TO"));
     c.offBtn = make<QPushButton>(p, QStringLiteral("offBtn") + n, 280, 94, 90, 24);
     c.CBInvisible = make<QCheckBox>(p, QStringLiteral("CBInvisible") + n, 180, 66, 190, 20);
     for (QWidget* w : {static_cast<QWidget*>(c.PnameBut), static_cast<QWidget*>(c.InvBut),
@@ -384,8 +384,10 @@ void TSetScope::FormActivate()
     BcolBtn->setText(text(1, 4));
     CcolBtn->setText(text(1, 25));
     for (ChannelPage& c : Chan) {
-        c.PnameBut->setText(text(0, 1));
-        c.InvBut->setText(text(0, 0));
+        // These texts name columns and addresses elsewhere: the buttons'
+        // letters are given here.
+        c.PnameBut->setText(u'&' + text(0, 1));
+        c.InvBut->setText(u'&' + text(0, 0));
         c.ColBtn->setText(text(1, 3));
         c.SetLabel->setText(text(0, 2));
         c.YofsLabel->setText(text(1, 0));
@@ -472,7 +474,7 @@ void TSetScope::UpdateTabs(int Page)
         c.InvName->setText(core_.InvName(k));
     } else if (Page == TSetScopeCore::pgTrigger) {
         setWindowTitle(text(1, 19));
-        TrigLevbut->setText(text(0, 3));
+        TrigLevbut->setText(u'&' + text(0, 3));  // a column's name elsewhere: the letter is given here
         const int t = S.TrigChannel();
         TrigChanButtons->button(std::clamp(t + 1, 0, 4))->setChecked(true);
         const QString level = core_.TrigLevelText();

@@ -24,6 +24,7 @@
 #include "quintel/cp_dialogs_ui.h"
 #include "quintel/cp_settings_dlg.h"
 #include "quintel/sel_mode.h"
+#include "scope/set_scope.h"
 #include "screenshot.h"
 
 #include <QDir>
@@ -112,6 +113,9 @@ TEST_F(DialogLetters, EveryDialogsButtonsHaveLettersOfTheirOwn)
         const std::shared_ptr<TPrjDialogs> prjDialogs = InstallPrjDialogs(prj, *ProgCfg);
         prjDialogs->SetTexts(*LangTexts);
         TEditorWindows& ed = *main->Editors;
+        TSetScope setScope;
+        setScope.Core().Texts = LangTexts;
+        setScope.Core().Project = Project;
 
         TCPsettings cpSettings;
         TSelMode cpSelMode;
@@ -139,6 +143,7 @@ TEST_F(DialogLetters, EveryDialogsButtonsHaveLettersOfTheirOwn)
             {"address editor", ed.AdrEdit()},
             {"remark editor", ed.RemEdit()},
             {"mode editor", ed.ModeEdit()},
+            {"scope set-up", &setScope},
             {"Quintel settings", &cpSettings},
             {"Quintel inverter", &cpSelMode},
             {"Quintel value editor", &cpValEdit},
