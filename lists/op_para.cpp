@@ -146,6 +146,9 @@ Top_para::~Top_para()
 {
     // The slot is free once the window has gone (its QPointer clears).
     core_->SetScheduler(nullptr);
+    // A window freed while shown is hidden by the base class after the rows
+    // have gone; the view must not ask the model for them then.
+    ListView1->setModel(nullptr);
 }
 
 void Top_para::SetCaption()
