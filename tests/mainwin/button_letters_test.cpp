@@ -5,6 +5,7 @@
 #include "config/lang_texts.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/shared_objects.h"
+#include "alt_letter.h"
 #include "modal.h"
 #include "screenshot.h"
 #include "project/prj_edit_rows.h"
@@ -34,19 +35,9 @@ protected:
     // are pressed in it; -1 when the key chose nothing.
     int answerTo(const QStringList& Buttons, Qt::Key Key)
     {
-        qeltest::onModal<QDialog>([Key](QDialog& d) {
-            // Letters act in the active window.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        qeltest::answerWithAltLetter(Key, [](QDialog& d) {
             if (const auto* b = d.findChild<QAbstractButton*>(QStringLiteral("btn0")))
                 qeltest::saveScreenshot(d, QStringLiteral("letters_%1.png").arg(b->text().remove(u'&').remove(u' ')));
-            QTest::keyClick(&d, Key, Qt::AltModifier);
-            // The chosen button is down until its click (a moment later)
-            // answers with its number: answered here at once.
-            int chosen = -1;
-            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-                if (b->isDown())
-                    chosen = b->objectName().mid(3).toInt();
-            d.done(chosen);
         });
         const QStringList msg{QStringLiteral("?")};
         return UserMessageDlg(&msg, &Buttons, QString(), icConfirmation, {}, {}, {}, -1, -1);

@@ -4,6 +4,7 @@
 
 #include "q2_fixture.h"
 
+#include "alt_letter.h"
 #include "modal.h"
 
 #include "config/lang_texts.h"
@@ -328,17 +329,7 @@ TEST(QuintelButtonLetters, ListsAnswerTheirAltLetters)
             buttons << QStringLiteral(":") + t.GetText(s, i);
         SCOPED_TRACE(std::string(r.file) + ": " + buttons.join(u',').toStdString());
         const Qt::Key key = r.key;
-        qeltest::onModal<QDialog>([key](QDialog& d) {
-            // Letters act in the active window.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-            QTest::keyClick(&d, key, Qt::AltModifier);
-            // The chosen button is down until its click answers a moment later.
-            int chosen = -1;
-            for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
-                if (b->isDown())
-                    chosen = b->objectName().mid(3).toInt();
-            d.done(chosen);
-        });
+        qeltest::answerWithAltLetter(key);
         const QStringList msg{QStringLiteral("?")};
         EXPECT_EQ(UserMessageDlg(&msg, &buttons, QString(), icConfirmation, {}, {}, {}, -1, -1), r.answer);
     }
