@@ -450,6 +450,14 @@ check_startup_search() {
   demo_kill_app
 }
 
+# Whether window $1's frame lies inside the work area below the bar, in the
+# caller's sw, sh (screen) and bb (the bar's bottom row); sets the caller's
+# x y w h to the frame.
+inside() {
+  read -r x y w h <<<"$(frame_rect "$1")"
+  [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
+}
+
 # A project whose explorer record comes from a bigger screen; Arrange with
 # the explorer maximised; the demo project opened over a maximised
 # explorer; the bar moved down and back.
@@ -463,11 +471,6 @@ check_window_places() {
   expl=$(new_window '^Project explorer' 30 "") || fail "no project explorer with big.pr5"
   sleep 0.5
   read -r _ bb <<<"$(frame_rows "$bar")"
-  # Inside the work area below the bar: "x y width height" of the frame.
-  inside() {
-    read -r x y w h <<<"$(frame_rect "$1")"
-    [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
-  }
   inside "$expl" || fail "the explorer of a record at 2200,1300 has its frame $w x $h at $x,$y"
   echo "Explorer from a record at 2200,1300: frame $w x $h at $x,$y, inside the work area below the bar"
   take_screenshot "$demo/restored-big.xwd" >/dev/null
@@ -682,8 +685,7 @@ check_damaged_record() {
   expl=$(new_window '^(Project explorer|Projekt-Explorer) - ' 30 "") || fail "no project explorer with damaged.pr5"
   read -r _ bb <<<"$(frame_rows "$bar")"
   end=$((SECONDS + 20))
-  until read -r x y w h <<<"$(frame_rect "$expl")" &&
-        [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]; do
+  until inside "$expl"; do
     [ $SECONDS -le $end ] || fail "the explorer of a damaged record has its frame $w x $h at $x,$y" \
       "(down to row $((y + h)) of $sh; the work area from row $bb)"
     sleep 0.2
