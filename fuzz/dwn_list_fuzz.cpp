@@ -7,9 +7,9 @@
 #include "lists/dwn_file.h"
 #include "lists/dwn_load_engine.h"
 
+#include "fuzz_support.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 #include <cstddef>
@@ -32,12 +32,8 @@ private:
     NoProgress progress_;
 };
 
-QString scratchFile()
-{
-    static const QString name =
-        QDir::temp().filePath(QStringLiteral("dwn_list_fuzz_%1.dw5").arg(QCoreApplication::applicationPid()));
-    return name;
-}
+// In the run's own scratch folder, which goes with the run.
+QString scratchFile() { return qelfuzz::scratchPath(QStringLiteral("dwn_list.dw5")); }
 
 }  // namespace
 
