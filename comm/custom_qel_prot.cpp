@@ -111,22 +111,6 @@ bool tCustomQelProt::CountsAsFailedTry(int status)
         || (status <= QelResult::Parity && status >= QelResult::Checksum);
 }
 
-bool tCustomQelProt::SyncBegin()
-{
-    if (FSyncBusy)
-        return false;
-    FSyncBusy = true;
-    FSyncWoken = false;
-    return true;
-}
-
-void tCustomQelProt::SyncEnd()
-{
-    FSyncFlag.store(false);
-    FSyncWaitIdle = false;
-    FSyncBusy = false;
-}
-
 tCustomQelProt::TSyncTries tCustomQelProt::SyncTries(bool IsRead, int Addr, int Service, const TTelData& Data,
                                                      TRecTel& Rsp, bool (*FailedTry)(int))
 {
@@ -167,10 +151,13 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
     // Another synchronous exchange of this driver is running (we were
     // called from inside its event loop). Should Rsp be that exchange's own
     // record, the exchange writes it again before it ends.
-    if (!SyncBegin()) {
+    if (FSyncBusy) {
         Rsp.Status = QelResult::DriverBusy;
         return QelResult::DriverBusy;
     }
+    FSyncBusy = true;
+    FSyncWoken = false;
+    const TSyncPolicy policy = SyncPolicy();
 
     // The driver was freed by a handler run inside our event loop.
     auto destroyed = [&] {
@@ -178,13 +165,19 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
         return QelResult::DriverClosed;
     };
     auto finish = [&](int result) {
-        SyncEnd();
+        FSyncFlag.store(false);
+        FSyncWaitIdle = false;
+        FSyncBusy = false;
         return result;
+    };
+    auto closed = [&] {
+        failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
+        return finish(QelResult::DriverClosed);
     };
 
     qel::TStopwatch sinceStart;
     for (;;) {
-        if (SyncWaitsForIdle()) {
+        if (policy.WaitsForIdle) {
             // Wait until no asynchronous request is outstanding.
             FSyncWaitIdle = true;
             while (IsOpen() && SyncRequestPending()) {
@@ -192,26 +185,22 @@ int tCustomQelProt::SyncExchange(bool IsRead, int Addr, int Service, const TTelD
                     return destroyed();
             }
             FSyncWaitIdle = false;
-            if (!IsOpen()) {
-                failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
-                return finish(QelResult::DriverClosed);
-            }
+            if (!IsOpen())
+                return closed();
         }
         FSyncFlag.store(true);
 
-        const TSyncTries tries = SyncTries(IsRead, Addr, Service, Data, Rsp, CountsAsFailedTry);
+        const TSyncTries tries = SyncTries(IsRead, Addr, Service, Data, Rsp, policy.FailedTry);
         if (tries.Gone)
             return destroyed();
         if (tries.Refused)
             return finish(tries.Status);
-
-        if (!IsOpen()) {
-            failRecord(Rsp, IsRead, Addr, Service, QelResult::DriverClosed);
-            return finish(QelResult::DriverClosed);
-        }
+        if (!IsOpen())
+            return closed();
         // Error 6: the inverter asks for the request again. Repeat with a
         // fresh count of tries, but not for ever.
-        if (tries.Status != QelResult::InvErrRepeat || sinceStart.elapsed() >= RepeatOnBusyLimitMs)
+        if (!policy.RepeatsOnError6 || tries.Status != QelResult::InvErrRepeat
+            || sinceStart.elapsed() >= RepeatOnBusyLimitMs)
             break;
         FSyncFlag.store(false);
     }

@@ -112,19 +112,39 @@ public:
     }
 
 protected:
-    // ---- Hooks of the common synchronous exchange ----
+    // ---- A driver's part in the synchronous exchange ----
+    //
+    // The loop itself is the base's alone (SyncExchange); a driver gives
+    // its primitives (the hooks below, its ReadParaReq / WriteParaReq) and
+    // says in SyncPolicy where its exchange differs from the common one.
 
-    // An asynchronous request of this driver is outstanding.
-    virtual bool SyncRequestPending() const = 0;
+    // -300, 1 and -7..-11: the common loop's failed tries.
+    static bool CountsAsFailedTry(int status);
+
+    struct TSyncPolicy {
+        // Before the first try (and each round on error 6), wait until no
+        // asynchronous request of this driver is outstanding. Without the
+        // wait, placing the request refuses with -101 while one is.
+        bool WaitsForIdle = true;
+        // The results after which the next try starts; any other ends the
+        // tries.
+        bool (*FailedTry)(int Status) = CountsAsFailedTry;
+        // A last result of 6 (the inverter asks for the request again)
+        // starts the tries again with a fresh count, for at most
+        // RepeatOnBusyLimitMs.
+        bool RepeatsOnError6 = true;
+    };
+    virtual TSyncPolicy SyncPolicy() const { return {}; }
+
+    // An asynchronous request of this driver is outstanding (asked only
+    // when the policy waits for idle).
+    virtual bool SyncRequestPending() const { return false; }
     // Evaluate the current answer inside a synchronous exchange: copy the
     // driver's answer record into Rsp and return its Status, or -400 while
     // the answer is still pending.
     virtual int SyncEvaluate(TRecTel& Rsp) = 0;
     // A try's request was accepted under the request number ReqId.
     virtual void SyncPlaced(int ReqId) { (void)ReqId; }
-    // False: the exchange does not wait for an outstanding asynchronous
-    // request to end; placing its request refuses with -101 at once.
-    virtual bool SyncWaitsForIdle() const { return true; }
     // The exchange's result once its tries have ended with Rsp.
     virtual int SyncResult(const TRecTel& Rsp) const
     {
@@ -132,27 +152,11 @@ protected:
         return QelResult::Ok;
     }
 
-    // The common loop: wait for idle, send, evaluate until not pending,
-    // retry on -300, 1, -7..-11, repeat the whole on error 6.
+    // The one synchronous loop: refuse while closed or while another
+    // exchange of this driver runs, wait for idle, send, evaluate until not
+    // pending, try again on a failed try, repeat the whole on error 6 (each
+    // as the policy says).
     int SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp);
-
-    // The parts a driver's loop of its own shares with the common one.
-    // Begin: false while another synchronous exchange of this driver runs
-    // (then nothing changes); End closes what Begin opened.
-    bool SyncBegin();
-    void SyncEnd();
-    struct TSyncTries {
-        int Status = 0;       // the last try's Status, or the refusal of its request
-        bool Refused = false; // the request was refused (Rsp says so)
-        bool Gone = false;    // the driver was freed meanwhile: touch nothing of it
-    };
-    // Up to RetryCnt tries: send the request (ReadParaReq or WriteParaReq),
-    // then evaluate until the answer is in, waiting between; the next try
-    // while FailedTry says so of the Status.
-    TSyncTries SyncTries(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp,
-                         bool (*FailedTry)(int Status));
-    // -300, 1 and -7..-11: the common loop's failed tries.
-    static bool CountsAsFailedTry(int status);
 
     // Drivers call this whenever something the synchronous loop waits for
     // may have happened (an answer arrived, the time-out came, the driver
@@ -186,6 +190,17 @@ private:
     // Runs the event loop until SyncWake() or at most `maxMs`. False when
     // the driver was destroyed meanwhile (touch nothing of it then).
     bool SyncWait(int maxMs);
+
+    struct TSyncTries {
+        int Status = 0;       // the last try's Status, or the refusal of its request
+        bool Refused = false; // the request was refused (Rsp says so)
+        bool Gone = false;    // the driver was freed meanwhile: touch nothing of it
+    };
+    // Up to RetryCnt tries: send the request (ReadParaReq or WriteParaReq),
+    // then evaluate until the answer is in, waiting between; the next try
+    // while FailedTry says so of the Status.
+    TSyncTries SyncTries(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp,
+                         bool (*FailedTry)(int Status));
 
     QEventLoop* FSyncLoop = nullptr;
     bool FSyncWoken = false;

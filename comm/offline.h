@@ -34,7 +34,6 @@ public:
     int PendingCount() const { return static_cast<int>(FPending.size()); }
 
 protected:
-    bool SyncRequestPending() const override { return false; }
     int SyncEvaluate(TRecTel& Rsp) override { return Rsp.Status; }
     void timerEvent(QTimerEvent* event) override;
 

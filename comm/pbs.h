@@ -133,10 +133,11 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    bool SyncRequestPending() const override { return FBusy != 0; }
+    // The synchronous exchange does not wait for idle: its request is
+    // refused with -101 while another one is outstanding.
+    TSyncPolicy SyncPolicy() const override;
     int SyncEvaluate(TRecTel& Rsp) override;
     void SyncPlaced(int ReqId) override;
-    bool SyncWaitsForIdle() const override { return false; }
     // The answer's Status when it is -100 or lower, else 0.
     int SyncResult(const TRecTel& Rsp) const override;
 

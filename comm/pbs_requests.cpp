@@ -398,6 +398,13 @@ void tPBS::AbandonOutstanding(int Status)
 // synchronous flag once its request is placed (placing clears it), and
 // takes the answer once the tick has delivered it (busy 2), or once the
 // bus has stopped.
+tCustomQelProt::TSyncPolicy tPBS::SyncPolicy() const
+{
+    TSyncPolicy policy;
+    policy.WaitsForIdle = false;
+    return policy;
+}
+
 void tPBS::SyncPlaced(int)
 {
     FSync = true;

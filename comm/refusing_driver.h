@@ -45,7 +45,6 @@ public:
     int WriteParaReq(int, int, const TTelData&) override { return QelResult::DriverClosed; }
 
 protected:
-    bool SyncRequestPending() const override { return false; }
     int SyncEvaluate(TRecTel& Rsp) override
     {
         Rsp.Status = QelResult::DriverClosed;

@@ -18,14 +18,15 @@ namespace {
 // While CTS is on but no byte has come, CTS is looked at again this often.
 constexpr auto CtsRecheck = std::chrono::milliseconds(2);
 
-// Results that end a synchronous exchange; every other one is tried again.
-bool EndsSyncExchange(int status)
+// The results after which a synchronous exchange tries again: all but
+// those that end it.
+bool FailedSyncTry(int status)
 {
     switch (status) {
     case 0: case 2: case 3: case 4: case 7: case 8: case 11:
-        return true;
-    default:
         return false;
+    default:
+        return true;
     }
 }
 
@@ -492,6 +493,8 @@ void tZelk::Deliver(const TRecTel& rec)
         SyncWake();
         return;
     }
+    // Not RaiseRspAvail: an asynchronous answer reaches its client during a
+    // synchronous exchange as well.
     if (FOnRspAvail) {
         tOnRsp handler = FOnRspAvail; // it may replace OnRspAvail while it runs
         handler(this, rec);
@@ -500,14 +503,13 @@ void tZelk::Deliver(const TRecTel& rec)
 
 // ------------------------------------------------------ synchronous exchange
 
-int tZelk::ReadPara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
+tCustomQelProt::TSyncPolicy tZelk::SyncPolicy() const
 {
-    return SyncExchange(true, Addr, Service, Data, Rsp);
-}
-
-int tZelk::WritePara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
-{
-    return SyncExchange(false, Addr, Service, Data, Rsp);
+    TSyncPolicy policy;
+    policy.WaitsForIdle = false;
+    policy.FailedTry = FailedSyncTry;
+    policy.RepeatsOnError6 = false;
+    return policy;
 }
 
 void tZelk::SyncPlaced(int ReqId)
@@ -521,30 +523,4 @@ int tZelk::SyncEvaluate(TRecTel& Rsp)
         return QelResult::Pending;
     Rsp = FSyncAnswer;
     return Rsp.Status;
-}
-
-// Its own loop: no wait for idle and no synchronous flag (asynchronous
-// answers still reach OnRspAvail), its own set of results that end the
-// tries, and no repeated rounds on error 6; the tries and the waiting are
-// the common loop's.
-int tZelk::SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp)
-{
-    if (!FOpen) {
-        Rsp.Status = QelResult::DriverClosed;
-        return QelResult::DriverClosed;
-    }
-    if (!SyncBegin()) {
-        Rsp.Status = QelResult::DriverBusy;
-        return QelResult::DriverBusy;
-    }
-    const TSyncTries tries
-        = SyncTries(IsRead, Addr, Service, Data, Rsp, [](int Status) { return !EndsSyncExchange(Status); });
-    if (tries.Gone) {
-        // Freed by a handler run inside the loop.
-        Rsp.Status = QelResult::DriverClosed;
-        return QelResult::DriverClosed;
-    }
-    FSyncWaitId = 0;
-    SyncEnd();
-    return tries.Refused ? tries.Status : QelResult::Ok;
 }

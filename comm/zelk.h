@@ -78,12 +78,6 @@ public:
     int ReadParaRsp(int Addr, int ReqId, int Service, uint8_t Result, const TTelData& Data) override;
     int WriteParaRsp(int Addr, int ReqId, int Service, uint8_t Result, const TTelData& Data) override;
 
-    // The driver's own synchronous exchange: results 0, 2, 3, 4, 7, 8 and
-    // 11 end it, any other is tried again up to RetryCnt times. Answers to
-    // asynchronous requests still raise OnRspAvail meanwhile.
-    int ReadPara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp) override;
-    int WritePara(int Addr, int Service, const TTelData& Data, TRecTel& Rsp) override;
-
     // Role on the line; taken only while closed.
     bool GetMaster() const { return FMaster; }
     void SetMaster(bool value);
@@ -95,8 +89,12 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    // The common synchronous loop of the base is not used; its tries are.
-    bool SyncRequestPending() const override { return false; }
+    // The synchronous exchange (ReadPara / WritePara) waits for no idle
+    // line, since requests of other numbers may stay outstanding; results
+    // 0, 2, 3, 4, 7, 8 and 11 end its tries, any other (error 6 included)
+    // is tried again, and there are no rounds on error 6. Answers to
+    // asynchronous requests still raise OnRspAvail meanwhile.
+    TSyncPolicy SyncPolicy() const override;
     int SyncEvaluate(TRecTel& Rsp) override;
     void SyncPlaced(int ReqId) override;
 
@@ -116,7 +114,6 @@ private:
 
     int Request(bool IsRead, int Addr, int Service, const TTelData& Data);
     int Answer(bool IsRead, int ReqId, int Service, uint8_t Result, const TTelData& Data);
-    int SyncExchange(bool IsRead, int Addr, int Service, const TTelData& Data, TRecTel& Rsp);
     // Hands a telegram to the port, or queues it behind the one being sent.
     int Send(const uint8_t* bytes, int len);
     // FSendLock held: starts the next queued telegram; false when the
