@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = qelfuzz::bytes(data, size);
 
     const wrkfile::WrkFileContent first = wrkfile::ReadWrkFile(bytes);
-    if (first.Ok) {
+    if (first.Report.Stop == TListReadReport::stNone) {
         const QByteArray written = wrkfile::WrkFileBytes(widthsOf(first), first.Comments, first.Rows);
         const wrkfile::WrkFileContent again = wrkfile::ReadWrkFile(written);
         // What the program writes reads whole: no line dropped.
-        if (!again.Ok || !again.Report.Whole() || !sameRows(first.Rows, again.Rows)
+        if (!again.Report.Whole() || !sameRows(first.Rows, again.Rows)
             || again.Comments.size() != first.Comments.size())
             __builtin_trap();
         for (size_t i = 0; i < first.Widths.size(); ++i) {

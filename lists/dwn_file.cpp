@@ -140,6 +140,27 @@ QStringList SplitDwnFileLines(const QByteArray& bytes)
     return lines;
 }
 
+TDwnFileContent ReadDwnFile(const QByteArray& bytes)
+{
+    TDwnFileContent out;
+    out.Report.Empty = true;
+    int lineNo = 0;
+    const QStringList lines = SplitDwnFileLines(bytes);
+    out.Report.Lines = int(lines.size());
+    for (const QString& raw : lines) {
+        ++lineNo;
+        TDwnFileLine l = ParseDwnLine(raw);
+        if (l.kind == TDwnFileLine::Empty)
+            continue;
+        out.Report.Empty = false;
+        if (l.kind == TDwnFileLine::Ignored)
+            out.Report.Drop(lineNo);
+        else
+            out.Lines.push_back(std::move(l));
+    }
+    return out;
+}
+
 QByteArray DwnListBytes(const TDwnFileHeader& h, const TDwnList& lines)
 {
     QString out;
@@ -214,8 +235,7 @@ void ParseOpParaNote(const QString& note, TParaRec& p, QString& lineNote)
 
 int DwnCfgIdOfBytes(const QByteArray& bytes)
 {
-    for (const QString& text : SplitDwnFileLines(bytes)) {
-        const TDwnFileLine l = ParseDwnLine(text);
+    for (const TDwnFileLine& l : ReadDwnFile(bytes).Lines) {
         if (l.kind != TDwnFileLine::Fields)
             continue;
         if (l.Mode == DwnFileMode::OpListLine)

@@ -8,6 +8,7 @@
 // the project and is decided by the list's owner (dwn_load_engine.h).
 
 #include "lists/dwn_entry.h"
+#include "lists/list_read_report.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +50,16 @@ TDwnFileLine ParseDwnLine(const QString& line);
 // The file's bytes as lines: decoded from Windows-1252, split at LF with a
 // CR before it removed.
 QStringList SplitDwnFileLines(const QByteArray& bytes);
+
+// A list file's lines as read: the remark and field lines in file order,
+// and the report of the lines that had to be dropped (Ignored) or of a file
+// of blank lines only. The same reader for *.dw5, *.op5 and *.dwn; what
+// the lines mean is the list's owner's business.
+struct TDwnFileContent {
+    std::vector<TDwnFileLine> Lines;
+    TListReadReport Report;
+};
+TDwnFileContent ReadDwnFile(const QByteArray& bytes);
 
 // What a list file holds besides its lines.
 struct TDwnFileHeader {

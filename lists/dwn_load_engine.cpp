@@ -225,6 +225,8 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         }
     }
     if (!ok) {
+        LoadReport = {};
+        LoadReport.Stop = TListReadReport::stNotRead;
         ui_.BusyCursor(false);
         message(textLines(0, 29), dblOk, dmiError, Name, 0, -1, {}, QString::number(code));
         return;
@@ -232,22 +234,13 @@ void TDwnLoadEngine::LoadData(const QString& Name)
     Remark.clear();
     bool cfgMode = true;  // modes come from the configuration while on
     bool stopped = false;
-    TListReadReport report;
-    report.Empty = true;
-    int lineNo = 0;
-    for (const QString& raw : SplitDwnFileLines(bytes)) {
-        ++lineNo;
-        const TDwnFileLine l = ParseDwnLine(raw);
-        if (l.kind != TDwnFileLine::Empty)
-            report.Empty = false;
+    TDwnFileContent content = ReadDwnFile(bytes);
+    LoadReport = content.Report;
+    for (const TDwnFileLine& l : content.Lines) {
         if (l.kind == TDwnFileLine::Remark) {
             Remark << l.Text;
             continue;
         }
-        if (l.kind == TDwnFileLine::Ignored)
-            report.Drop(lineNo);
-        if (l.kind != TDwnFileLine::Fields)
-            continue;
         if (l.FieldCount >= 3)
             cfgMode = false;
         if (l.Mode == DwnFileMode::OpListLine) {
@@ -266,7 +259,8 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         }
     }
     notify_->RefreshView(true);
-    if (!stopped && report.Whole()) {
+    const bool whole = LoadReport.Whole();
+    if (!stopped && whole) {
         FileName = Name;
         notifyCaption();
         Modified = false;
@@ -274,17 +268,18 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         notify_->AddProjEnabled();
     }
     ui_.BusyCursor(false);
-    if (!stopped && !report.Whole()) {
+    if (!stopped && !whole) {
         // The list stays untitled, so that saving asks for a name rather
         // than replacing the file with the part that was understood.
+        const TListReadMessage r = ListReadMessage(LoadReport, Name, texts_);
         TDwnMessage m;
-        m.Lines = report.Empty ? textLines(0, 53) : textLines(0, 52);
+        m.Lines = r.Lines;
         m.Buttons = dblOk;
         m.Title = GetShortName();
         m.Icon = dmiError;
-        m.P1 = Name;
-        m.P2 = QString::number(report.FirstBadLine);
-        m.P3 = QString::number(report.Dropped);
+        m.P1 = r.P1;
+        m.P2 = r.P2;
+        m.P3 = r.P3;
         ui_.Message(m);
     }
 }

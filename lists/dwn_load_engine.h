@@ -114,6 +114,8 @@ public:
     void DoSave() { SaveData(FileName); }
     void DoSaveAs() { SaveData(QString()); }
     void LoadData(const QString& Name);
+    // How whole the last LoadData read its file.
+    TListReadReport LoadReport;
 
     // ---- the window's life
     // A new window's list goes to Adr (0 outside the project's addresses)

@@ -1,19 +1,54 @@
 #pragma once
 
-// How whole a list file read: the lines a reader had to drop, or a file
-// with nothing in it. A list that did not read whole is shown, but never
-// bound to its file, so that no plain Save replaces the file with the part
-// that was understood. Blank lines, and lines the format itself tells the
-// reader to pass over, are not dropped lines.
+// How whole a list file read: the lines a reader had to drop, a line at
+// which it had to stop, or a file with nothing in it. Every list reader
+// (work list, trace, download, operator and older download lists) gives
+// one; the window's core keeps it. A list that did not read whole is shown,
+// but never bound to its file, so that no plain Save replaces the file with
+// the part that was understood. Blank lines, and lines the format itself
+// tells the reader to pass over, are not dropped lines.
+
+#include <QString>
+#include <QStringList>
+
+class TVortalinText;
+
 struct TListReadReport {
+    // Why reading ended before the end of the file.
+    enum TStop {
+        stNone,
+        stNotRead,    // the file could not be opened or read
+        stBadWidth,   // a work list's column width is not a number (StopLine)
+        stNotNumber,  // a trace file's line is not a number (StopLine)
+        stOddLines,   // a trace file of an odd number of lines (Lines): nothing read
+    };
+
     int FirstBadLine = 0;  // 1-based number of the first dropped line; 0: none
     int Dropped = 0;
     bool Empty = false;    // not one line but blank ones
+    TStop Stop = stNone;
+    int StopLine = 0;      // 1-based line where reading stopped
+    int Lines = 0;         // lines the file holds
 
     void Drop(int LineNo)
     {
         if (Dropped++ == 0)
             FirstBadLine = LineNo;
     }
-    bool Whole() const { return Dropped == 0 && !Empty; }
+    void StopAt(TStop Why, int LineNo)
+    {
+        Stop = Why;
+        StopLine = LineNo;
+    }
+    bool Whole() const { return Dropped == 0 && !Empty && Stop == stNone; }
 };
+
+// The message of a list that did not read whole: its lines (language texts
+// by section and index, "???" without texts) and its parameters, "@P1" the
+// file. Nothing for a report that read whole or one of a file that could
+// not be read (its reader's caller says that with the system's reason).
+struct TListReadMessage {
+    QStringList Lines;
+    QString P1, P2, P3;
+};
+TListReadMessage ListReadMessage(const TListReadReport& Report, const QString& File, const TVortalinText* Texts);

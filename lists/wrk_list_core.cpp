@@ -207,11 +207,10 @@ int TWrkListCore::LoadFromFile(const QString& Path)
 {
     ClearRows();
     Comments.clear();
-    LoadFault = TLoadFault::NotRead;
-    LoadFaultLine = 0;
-    LoadDropped = 0;
+    LoadReport = {};
     QFile f(Path);
     if (!f.open(QIODevice::ReadOnly)) {
+        LoadReport.Stop = TListReadReport::stNotRead;
         if (OnCommentsLoaded)
             OnCommentsLoaded();
         return -1;
@@ -219,26 +218,15 @@ int TWrkListCore::LoadFromFile(const QString& Path)
     const QByteArray bytes = f.readAll();
     f.close();
 
-    bool ok = true;
     std::vector<std::shared_ptr<TWrkListItem>> rows;
     if (wrkfile::IsTraceFileName(Path)) {
         wrkfile::TraceFileContent c = wrkfile::ReadTraceFile(bytes);
-        ok = c.Ok;
+        LoadReport = c.Report;
         rows = std::move(c.Rows);
     } else {
         wrkfile::WrkFileContent c = wrkfile::ReadWrkFile(bytes);
-        ok = c.Ok && c.Report.Whole();
+        LoadReport = c.Report;
         rows = std::move(c.Rows);
-        if (!c.Ok) {
-            LoadFault = TLoadFault::BadWidth;
-            LoadFaultLine = c.BadWidthLine;
-        } else if (c.Report.Empty) {
-            LoadFault = TLoadFault::Empty;
-        } else if (c.Report.Dropped > 0) {
-            LoadFault = TLoadFault::Dropped;
-            LoadFaultLine = c.Report.FirstBadLine;
-            LoadDropped = c.Report.Dropped;
-        }
         Comments = c.Comments;
         bool widths = false;
         for (int i = 0; i < 6; ++i) {
@@ -260,9 +248,8 @@ int TWrkListCore::LoadFromFile(const QString& Path)
             row->Para = lookupPara(row->Inverter, row->Address);
     // One block: the view scrolls once, at the end, not after every row.
     InsertItems(std::move(rows), model_.TrailingRow());
-    if (!ok)
+    if (!LoadReport.Whole())
         return -1;
-    LoadFault = TLoadFault::None;
     FileName = Path;
     setCaption(Path);
     Modified = false;
@@ -296,7 +283,7 @@ int TWrkListCore::SaveToFile(const QString& Path)
 
 bool TWrkListCore::Save()
 {
-    if (FileName.isEmpty())
+    if (FileName.isEmpty() || wrkfile::IsTraceFileName(FileName))
         return SaveAs();
     return SaveToFile(Caption) == 0;
 }
@@ -310,7 +297,10 @@ bool TWrkListCore::SaveAs()
     const bool hasDir = Caption.contains(u'/') || Caption.contains(u'\\');
     o.InitialDir = hasDir ? cap.absolutePath() : SaveDlgInitialDir;
     o.FileName = cap.fileName();
-    if (wrkfile::Extension(Caption) != QStringLiteral(".wr5"))
+    // A trace file is offered as the work list of the same name.
+    if (wrkfile::IsTraceFileName(o.FileName))
+        o.FileName.chop(4);
+    if (wrkfile::Extension(o.FileName) != QStringLiteral(".wr5"))
         o.FileName += QStringLiteral(".wr5");
     QString path = Interaction().ChooseSaveFile(o);
     if (path.isEmpty())

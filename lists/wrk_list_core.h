@@ -8,6 +8,7 @@
 #include "comm/sch_client.h"
 #include "config/lang_texts.h"
 #include "lists/list_interaction.h"
+#include "lists/list_read_report.h"
 #include "lists/wrk_list_edit_types.h"
 #include "lists/wrk_list_model.h"
 #include "project/vortalin_prj.h"
@@ -118,26 +119,19 @@ public:
 
     // ---- files
     // 0: read whole and bound to the file. -1: not bound (the window keeps
-    // a new list's caption, so Save asks for a name); LoadFault says why and
+    // a new list's caption, so Save asks for a name); LoadReport says why and
     // the rows that did read are shown.
     int LoadFromFile(const QString& Path);
-    enum class TLoadFault {
-        None,
-        NotRead,   // the file could not be read, or a trace file failed
-        BadWidth,  // a column width is not a number: reading stopped at LoadFaultLine
-        Dropped,   // LoadDropped row lines dropped, the first at LoadFaultLine
-        Empty,     // nothing but blank lines
-    };
-    TLoadFault LoadFault = TLoadFault::None;
-    int LoadFaultLine = 0;
-    int LoadDropped = 0;
+    TListReadReport LoadReport;
     // The comment memo's lines as the user edited them: a change sets
     // Modified, as a change of the rows does.
     void CommentsEdited(const QStringList& Lines);
     // 0 written; otherwise the I/O code, reported to the user, and
     // FileName, caption and Modified stay.
     int SaveToFile(const QString& Path);
-    // True when the list was written.
+    // True when the list was written. A list read from a trace file is
+    // never written back into it (no writer of that format): Save asks for
+    // a work-list name, as SaveAs does.
     bool Save();
     bool SaveAs();
     // The close question; true when the window may close.

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace wrkfile {
@@ -133,7 +134,9 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
     std::array<bool, 6> seen{};
     int lineNo = 0;
     bool anything = false;
-    for (const QString& line : SplitLines(fromCodePage(bytes, CodePage::Cp1252))) {
+    const QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
+    out.Report.Lines = int(lines.size());
+    for (const QString& line : lines) {
         ++lineNo;
         const QString t = line.trimmed();
         if (t.isEmpty())
@@ -151,8 +154,7 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
                     seen[size_t(col)] = true;
                     int32_t w = 0;
                     if (!ParseDec(QStringView(t).mid(eq + 1).trimmed(), w)) {
-                        out.Ok = false;
-                        out.BadWidthLine = lineNo;
+                        out.Report.StopAt(TListReadReport::stBadWidth, lineNo);
                         return out;
                     }
                     out.Widths[size_t(col)] = w;
@@ -180,15 +182,20 @@ TraceFileContent ReadTraceFile(const QByteArray& bytes)
 {
     TraceFileContent out;
     const QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
+    out.Report.Lines = int(lines.size());
+    out.Report.Empty = std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
+    if (out.Report.Empty)
+        return out;
     if (lines.size() % 2 != 0) {
-        out.Ok = false;
+        out.Report.StopAt(TListReadReport::stOddLines, 0);
         return out;
     }
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         int32_t inv = 0;
         int32_t adr = 0;
-        if (!ParseDec(QStringView(lines[i]).trimmed(), inv) || !ParseDec(QStringView(lines[i + 1]).trimmed(), adr)) {
-            out.Ok = false;
+        const bool invOk = ParseDec(QStringView(lines[i]).trimmed(), inv);
+        if (!invOk || !ParseDec(QStringView(lines[i + 1]).trimmed(), adr)) {
+            out.Report.StopAt(TListReadReport::stNotNumber, int(invOk ? i + 2 : i + 1));
             return out;
         }
         auto row = std::make_shared<TWrkListItem>();

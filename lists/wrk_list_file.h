@@ -41,9 +41,8 @@ QStringList MemoCommentLines(const QString& Memo);
 
 // What a work-list file holds, as far as it could be read.
 struct WrkFileContent {
-    bool Ok = true;  // false: a column width was not a number (reading stopped there)
-    int BadWidthLine = 0;  // 1-based number of that line
-    // The row lines dropped (not integers), or a file of blank lines only.
+    // The row lines dropped (not integers), a column width that is not a
+    // number (reading stopped there), or a file of blank lines only.
     TListReadReport Report;
     std::array<std::optional<int>, 6> Widths;
     QStringList Comments;
@@ -51,11 +50,12 @@ struct WrkFileContent {
 };
 WrkFileContent ReadWrkFile(const QByteArray& bytes);
 
-// Pairs of lines, inverter address then parameter address. Ok false: an
-// odd line count (no rows at all) or a line that is not a number (the rows
-// before it are kept). Rows get set selector -1; no range check.
+// Pairs of lines, inverter address then parameter address. The report
+// stops at an odd line count (no rows at all) or at a line that is not a
+// number (the rows before it are kept); a file of blank lines only is
+// empty. Rows get set selector -1; no range check.
 struct TraceFileContent {
-    bool Ok = true;
+    TListReadReport Report;
     std::vector<std::shared_ptr<TWrkListItem>> Rows;
 };
 TraceFileContent ReadTraceFile(const QByteArray& bytes);

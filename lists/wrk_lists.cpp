@@ -27,13 +27,6 @@ const std::array<const char*, wltCount> kDefaults{
     "Drucken", "Unbekannte Applikation", "Seite:", "Unbekannte Version", "Dateidatum", "Druckdatum",
     "Die Arbeitsliste konnte nicht geöffnet werden.", "Öffnen",
     "Datei @P1\nkonnte nicht geschrieben werden",
-    "Die Datei @P1 konnte nicht vollständig gelesen werden:\n"
-    "Zeile @P2 ist keine gültige Listenzeile (verworfene Zeilen: @P3).\n"
-    "Die gelesenen Zeilen werden als neue Liste gezeigt; Speichern fragt nach einem Dateinamen.",
-    "Die Datei @P1 ist leer.\nSie wird als neue Liste gezeigt; Speichern fragt nach einem Dateinamen.",
-    "Die Arbeitsliste @P1 konnte nicht vollständig gelesen werden:\n"
-    "Zeile @P2: die Spaltenbreite ist keine Zahl.\n"
-    "Die Zeilen davor werden als neue Liste gezeigt; Speichern fragt nach einem Dateinamen.",
 };
 
 // Language keys; section -1: not a language text. Multi-line texts take
@@ -54,7 +47,6 @@ const std::array<Key, wltCount> kKeys{{
     {0, 18, false}, {-1, 0, false}, {0, 17, false}, {-1, 0, false}, {0, 41, false}, {0, 40, false},
     {4, 21, true}, {5, 10, false},
     {7, 58, true},
-    {0, 52, true}, {0, 53, true}, {4, 24, true},
 }};
 
 QString cleanAbsolute(const QString& p)
@@ -309,31 +301,14 @@ TFWrkList* TWrkLists::OpenList(const QString& FileName)
         // The window keeps its new-list caption and the rows read so far,
         // so saving asks for a name rather than overwriting the file with
         // part of it.
-        QStringList msg;
-        QString p1, p2, p3;
-        switch (c.LoadFault) {
-        case TWrkListCore::TLoadFault::BadWidth:
-            msg = TVortalinPrj::splitLines(Text(wltBadWidthMsg));
-            p1 = FileName;
-            p2 = QString::number(c.LoadFaultLine);
-            break;
-        case TWrkListCore::TLoadFault::Dropped:
-            msg = TVortalinPrj::splitLines(Text(wltDamagedMsg));
-            p1 = FileName;
-            p2 = QString::number(c.LoadFaultLine);
-            p3 = QString::number(c.LoadDropped);
-            break;
-        case TWrkListCore::TLoadFault::Empty:
-            msg = TVortalinPrj::splitLines(Text(wltEmptyMsg));
-            p1 = FileName;
-            break;
-        default:
-            msg = TVortalinPrj::splitLines(Text(wltLoadErrorMsg));
-            msg.append(FileName);
-            break;
-        }
-        c.Interaction().Message(msg, {QStringLiteral("0OK")}, Text(wltLoadErrorHeader), pmiError, p1, p2, p3,
-                                0, 0);
+        const TListReadReport& r = c.LoadReport;
+        TListReadMessage m;
+        if (r.Stop == TListReadReport::stNotRead)
+            m.Lines = TVortalinPrj::splitLines(Text(wltLoadErrorMsg)) << FileName;
+        else
+            m = ListReadMessage(r, FileName, reasonTexts_);
+        c.Interaction().Message(m.Lines, {QStringLiteral("0OK")}, Text(wltLoadErrorHeader), pmiError, m.P1, m.P2,
+                                m.P3, 0, 0);
     }
     return w;
 }

@@ -41,7 +41,6 @@ enum TWrkListsText : int {
     wltPrintCaption, wltAppName, wltPageFooter, wltVersion, wltFileDate, wltPrintDate,
     wltLoadErrorMsg, wltLoadErrorHeader,
     wltWriteErrorMsg,
-    wltDamagedMsg, wltEmptyMsg, wltBadWidthMsg,
     wltCount
 };
 
@@ -154,12 +153,6 @@ public:
     QEL_WRK_TEXT(LoadErrorMsgText, wltLoadErrorMsg)
     QEL_WRK_TEXT(LoadErrorHeaderText, wltLoadErrorHeader)
     QEL_WRK_TEXT(WriteErrorMsgText, wltWriteErrorMsg)
-    // A file that read only in part ("@P1" the file, "@P2" the first line
-    // dropped, "@P3" how many), one with nothing in it, and one whose column
-    // width is no number ("@P2" its line).
-    QEL_WRK_TEXT(DamagedMsgText, wltDamagedMsg)
-    QEL_WRK_TEXT(EmptyMsgText, wltEmptyMsg)
-    QEL_WRK_TEXT(BadWidthMsgText, wltBadWidthMsg)
 #undef QEL_WRK_TEXT
 
 private:

@@ -379,7 +379,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
         return taken ? 0 : 1;
     };
     if (res == sfBadMagic || res == sfBadHeader) {
-        Interaction->Message(text(0, 25), sbOk, Title, 2, QString(), QString(), QString(), 0, -1);
+        Interaction->Message(text(0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
         return finish();
     }
     if (res == sfShortHeader)
@@ -469,7 +469,9 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     Wrapped = false;
     Unsaved = false;
     TrigIndex = -1;
-    FileName = Name;
+    // A recording cut short is shown but not bound to its file: Save asks
+    // for a name rather than writing the shorter recording over it.
+    FileName = shortRead ? QString() : Name;
     taken = true;
     return finish() == 0 && !shortRead ? 0 : 1;
 }

@@ -413,7 +413,8 @@ void TScope::CaptionChanged()
 
 void TScope::FileChanged()
 {
-    AddProj1->setEnabled(true);
+    // A recording that did not load whole has no file to link.
+    AddProj1->setEnabled(!eng_.FileName.isEmpty());
     UpdateToolItems();
     disp_.ResetCursors();
     menuMarks();

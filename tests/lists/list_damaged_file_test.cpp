@@ -1,13 +1,17 @@
 // A list file that did not read whole (junk, nothing, a line the reader had
-// to drop, a column width that is no number) says why, shows what it read
-// and is never written over by the next Save; a file the program wrote
-// reads silently and stays bound to its file. Work lists and download
-// lists (*.dw5, *.op5 and the older *.dwn) alike.
+// to drop or stopped at, a column width that is no number, a trace file of
+// an odd number of lines) says why, shows what it read and is never written
+// over by the next Save; a file the program wrote reads silently and stays
+// bound to its file, and the read-only kinds (the older *.dwn, the trace
+// file) are never written over. Work lists, trace files and download lists
+// (*.dw5, *.op5 and the older *.dwn) alike: each window keeps its reader's
+// report, and its message is the one the report makes.
 
 #include "dwn_fixture.h"
 #include "wrk_fixture.h"
 
 #include "lists/fwrk_list.h"
+#include "lists/list_read_report.h"
 #include "lists/wrk_list_file.h"
 #include "lists/wrk_lists.h"
 #include "config/vortalin_help.h"
@@ -16,16 +20,30 @@
 
 namespace {
 
-enum class DamagedKind { Wr5, Dw5, Op5, Dwn };
+enum class DamagedKind { Wr5, Trc, Dw5, Op5, Dwn };
+constexpr DamagedKind kAllKinds[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5, DamagedKind::Op5,
+                                     DamagedKind::Dwn};
 
 const char* damagedExt(DamagedKind k)
 {
     switch (k) {
     case DamagedKind::Wr5: return "wr5";
+    case DamagedKind::Trc: return "trc";
     case DamagedKind::Dw5: return "dw5";
     case DamagedKind::Op5: return "op5";
     default: return "dwn";
     }
+}
+
+bool isWorkList(DamagedKind k)
+{
+    return k == DamagedKind::Wr5 || k == DamagedKind::Trc;
+}
+
+// The kinds the program reads but never writes.
+bool isReadOnly(DamagedKind k)
+{
+    return k == DamagedKind::Trc || k == DamagedKind::Dwn;
 }
 
 QByteArray damagedJoin(const QList<QByteArray>& lines)
@@ -46,6 +64,34 @@ QList<QByteArray> damagedSplit(const QByteArray& bytes)
     return lines;
 }
 
+// A message as either window shows it.
+struct Shown {
+    QStringList Lines;
+    QString Title, P1, P2, P3;
+};
+
+// A list opened from a file: its reader's report, what was shown, and
+// whether the list is bound to the file.
+struct Opened {
+    TListReadReport Report;
+    std::vector<Shown> Messages;
+    QString FileName;     // empty: not bound
+    QString Name;         // the list's caption or short name
+    QString UntitledName; // that of a list without a file
+    QString ErrorTitle;   // the title of the window's read messages
+    size_t Rows = 0;
+};
+
+// A Save (Ctrl+S) whose dialog chooses the file again and whose overwrite
+// question is answered No.
+struct Saved {
+    bool Written = false;
+    size_t Dialogs = 0;
+    std::vector<Shown> Messages;
+    QString Target;              // where a name chosen in the dialog leads
+    QStringList OverwriteQuestion;
+};
+
 class DamagedListTest : public dwntest::DwnTest {
 protected:
     void SetUp() override
@@ -62,7 +108,8 @@ protected:
             delete mgr.Window(i);
     }
 
-    // A file as the program writes it, with a remark and a few lines.
+    // A file as the program writes it, with a remark and a few lines; a
+    // trace file as another program writes it, three rows.
     QByteArray goodBytes(DamagedKind k)
     {
         switch (k) {
@@ -76,6 +123,8 @@ protected:
             return wrkfile::WrkFileBytes({40, 50, 70, 40, 170, 100}, {QStringLiteral("memo")},
                                          {row, blank, second});
         }
+        case DamagedKind::Trc:
+            return "1\r\n257\r\n 1 \r\n258\r\n1\r\n264\r\n";
         case DamagedKind::Dw5: {
             TDwnFileHeader h;
             h.Remark = {QStringLiteral("memo")};
@@ -103,11 +152,17 @@ protected:
             return ";old\r\n-32768,21\r\n519,5\r\n\r\n-258,7\r\n-32768,0;gap\r\n";
         }
     }
-    // One line the reader cannot take, put before the last good line; its
-    // number is that of the last good line.
+    // One line the reader cannot take, put before the last good line (its
+    // number is that of the last good line); in a trace file the last
+    // pair's first line becomes no number.
     static QByteArray withBadLine(DamagedKind k, const QByteArray& good, int& lineNo)
     {
         QList<QByteArray> lines = damagedSplit(good);
+        if (k == DamagedKind::Trc) {
+            lineNo = int(lines.size()) - 1;
+            lines[lineNo - 1] = "1x";
+            return damagedJoin(lines);
+        }
         lineNo = int(lines.size());
         const char* bad = k == DamagedKind::Wr5 ? "1,x,257;bad"
                         : k == DamagedKind::Dw5 ? "258,100.5;bad"  // no decimal point
@@ -116,14 +171,18 @@ protected:
         lines.insert(lines.size() - 1, bad);
         return damagedJoin(lines);
     }
-    // A column width that is no number. Work list: its fourth width line.
-    static QByteArray withBadWidth(DamagedKind k, const QByteArray& good, int& lineNo)
+    // The file's frame broken: a column width that is no number (work
+    // list: its fourth width line), a trace file of an odd number of lines.
+    static QByteArray withBadFrame(DamagedKind k, const QByteArray& good, int& lineNo)
     {
         QList<QByteArray> lines = damagedSplit(good);
         if (k == DamagedKind::Wr5) {
             lineNo = 4;
             EXPECT_EQ(lines[3], ";#COLWIDTH_3=40");
             lines[3] = ";#COLWIDTH_3=4O";
+        } else if (k == DamagedKind::Trc) {
+            lines.append("1");
+            lineNo = int(lines.size());
         } else {
             lineNo = 3;
             lines.insert(2, "3,4O,101,0");
@@ -139,88 +198,138 @@ protected:
         return b;
     }
 
+    // Opens the file in the window of its kind: a work list through the
+    // manager, a download list in a new engine on inverter 1.
+    Opened open(DamagedKind k, const QString& file)
+    {
+        Opened o;
+        if (isWorkList(k)) {
+            wui->messages.clear();
+            wui->saveOptions.clear();
+            delete list;
+            list = mgr.OpenList(file);
+            EXPECT_NE(list, nullptr);
+            if (!list)
+                return o;
+            for (const listtest::ShownMessage& m : wui->messages)
+                o.Messages.push_back({m.Msg, m.Title, m.P1, m.P2, m.P3});
+            const TWrkListCore& c = list->Core();
+            o.Report = c.LoadReport;
+            o.FileName = c.FileName;
+            o.Name = list->windowTitle();
+            o.UntitledName = mgr.DefHeader() + QString::number(list->WindowNo() + 1);
+            o.ErrorTitle = mgr.LoadErrorHeaderText();
+            o.Rows = c.Rows().size();
+            return o;
+        }
+        ui.messages.clear();
+        ui.saveDialogs.clear();
+        engine = makeEngine();
+        EXPECT_TRUE(engine->OpenFor(1, file));
+        for (const TDwnMessage& m : ui.messages)
+            o.Messages.push_back({m.Lines, m.Title, m.P1, m.P2, m.P3});
+        o.Report = engine->LoadReport;
+        o.FileName = engine->FileName;
+        o.Name = engine->GetShortName();
+        o.UntitledName = txt(2, 12) + QStringLiteral("1");
+        o.ErrorTitle = o.UntitledName;
+        o.Rows = engine->Lines.size();
+        return o;
+    }
+    // Ctrl+S on the list last opened.
+    Saved save(DamagedKind k, const QString& file)
+    {
+        Saved s;
+        if (isWorkList(k)) {
+            wui->messages.clear();
+            wui->saveOptions.clear();
+            wui->saveAnswers = {file};
+            wui->answers = {1};
+            s.Written = list->Save();
+            s.Dialogs = wui->saveOptions.size();
+            for (const listtest::ShownMessage& m : wui->messages)
+                s.Messages.push_back({m.Msg, m.Title, m.P1, m.P2, m.P3});
+            s.Target = wrkfile::Extension(file) == QStringLiteral(".wr5") ? file : file + QStringLiteral(".wr5");
+            s.OverwriteQuestion = msg(4, 18);
+            return s;
+        }
+        ui.messages.clear();
+        ui.saveDialogs.clear();
+        ui.saveAnswers = {file};
+        ui.answers = {1};
+        s.Written = engine->SaveData(engine->FileName) == 0;
+        s.Dialogs = ui.saveDialogs.size();
+        for (const TDwnMessage& m : ui.messages)
+            s.Messages.push_back({m.Lines, m.Title, m.P1, m.P2, m.P3});
+        s.Target = ChangeExt(file, engine->OpList ? QStringLiteral("op5") : QStringLiteral("dw5"));
+        s.OverwriteQuestion = msg(0, 13);
+        return s;
+    }
+
     TWrkLists mgr;
     std::shared_ptr<listtest::ScriptedListUi> wui = std::make_shared<listtest::ScriptedListUi>();
+    TFWrkList* list = nullptr;
 };
 
 TEST_F(DamagedListTest, ADamagedFileSaysWhyAndSaveLeavesItAlone)
 {
-    enum Case { Random, Empty, BadLine, BadWidth };
-    for (DamagedKind k : {DamagedKind::Wr5, DamagedKind::Dw5, DamagedKind::Op5, DamagedKind::Dwn}) {
+    enum Case { Random, Empty, BadLine, BadFrame };
+    for (DamagedKind k : kAllKinds) {
         const QByteArray good = goodBytes(k);
-        for (Case c : {Random, Empty, BadLine, BadWidth}) {
+        // The rows of the good file that a damaged one still shows.
+        const size_t goodRows = k == DamagedKind::Op5 ? 2u : 3u;
+        for (Case c : {Random, Empty, BadLine, BadFrame}) {
             SCOPED_TRACE(testing::Message() << damagedExt(k) << " case " << int(c));
             int lineNo = 0;
             const QByteArray bytes = c == Random ? randomBytes()
                                    : c == Empty  ? QByteArray()
                                    : c == BadLine ? withBadLine(k, good, lineNo)
-                                                  : withBadWidth(k, good, lineNo);
+                                                  : withBadFrame(k, good, lineNo);
             const QString file = writeFile(QStringLiteral("case%1.%2").arg(int(c)).arg(QLatin1String(damagedExt(k))),
                                            bytes);
-            if (k == DamagedKind::Wr5) {
-                wui->messages.clear();
-                wui->saveOptions.clear();
-                TFWrkList* w = mgr.OpenList(file);
-                ASSERT_NE(w, nullptr);
-                ASSERT_EQ(wui->messages.size(), 1u);
-                const listtest::ShownMessage& m = wui->messages[0];
-                EXPECT_EQ(m.P1, file);
-                if (c == Empty) {
-                    EXPECT_EQ(m.Msg, msg(0, 53));
-                }
-                if (c == BadLine) {
-                    EXPECT_EQ(m.Msg, msg(0, 52));
-                    EXPECT_EQ(m.P2, QString::number(lineNo));
-                    EXPECT_EQ(m.P3, QStringLiteral("1"));
-                    // Every good row is shown.
-                    EXPECT_EQ(w->Core().Rows().size(), 3u);
-                }
-                if (c == BadWidth) {
-                    EXPECT_EQ(m.Msg, msg(4, 24));
-                    EXPECT_EQ(m.P2, QString::number(lineNo));
-                }
-                EXPECT_TRUE(w->Core().FileName.isEmpty());
-                EXPECT_EQ(w->windowTitle(), mgr.DefHeader() + QString::number(w->WindowNo() + 1));
-                // Save: the dialog, and for the same file the overwrite
-                // question, answered No.
-                wui->saveAnswers = {file};
-                wui->answers = {1};
-                EXPECT_FALSE(w->Save());
-                EXPECT_EQ(wui->saveOptions.size(), 1u);
-                ASSERT_EQ(wui->messages.size(), 2u);
-                EXPECT_EQ(wui->messages[1].Msg, msg(4, 18));
-                delete w;
-            } else {
-                ui.messages.clear();
-                ui.saveDialogs.clear();
-                engine = makeEngine();
-                ASSERT_TRUE(engine->OpenFor(1, file));
-                ASSERT_EQ(ui.messages.size(), 1u);
-                const TDwnMessage& m = ui.messages[0];
-                EXPECT_EQ(m.P1, file);
-                EXPECT_EQ(m.Title, txt(2, 12) + QStringLiteral("1"));
-                if (c == Empty)
-                    EXPECT_EQ(m.Lines, msg(0, 53));
-                else
-                    EXPECT_EQ(m.Lines, msg(0, 52));
-                if (c == BadLine || c == BadWidth) {
-                    EXPECT_EQ(m.P2, QString::number(lineNo));
-                    EXPECT_EQ(m.P3, QStringLiteral("1"));
-                    EXPECT_EQ(engine->Lines.size(), k == DamagedKind::Op5 ? 2u : 3u);
-                }
-                EXPECT_TRUE(engine->FileName.isEmpty());
-                // Ctrl+S: the dialog; the file chosen again is asked about
-                // (No), an older *.dwn becomes a new *.dw5 beside it.
-                ui.messages.clear();
-                ui.saveAnswers = {file};
-                ui.answers = {1};
-                engine->DoSave();
-                EXPECT_EQ(ui.saveDialogs.size(), 1u);
-                const QString target = ChangeExt(file, engine->OpList ? QStringLiteral("op5") : QStringLiteral("dw5"));
-                if (target == file) {
-                    ASSERT_EQ(ui.messages.size(), 1u);
-                    EXPECT_EQ(ui.messages[0].Lines, msg(0, 13));
-                }
+            const Opened o = open(k, file);
+            EXPECT_FALSE(o.Report.Whole());
+            ASSERT_EQ(o.Messages.size(), 1u);
+            const Shown& m = o.Messages[0];
+            // The message is the report's.
+            const TListReadMessage want = ListReadMessage(o.Report, file, &texts);
+            EXPECT_FALSE(want.Lines.isEmpty());
+            EXPECT_EQ(m.Lines, want.Lines);
+            EXPECT_EQ(m.P1, file);
+            EXPECT_EQ(m.P2, want.P2);
+            EXPECT_EQ(m.P3, want.P3);
+            EXPECT_EQ(m.Title, o.ErrorTitle);
+            // Why, in words, with the line and count where there is one.
+            struct Why {
+                QStringList lines;
+                QString p2, p3;
+                size_t rows;
+            };
+            const Why why = c == Empty ? Why{msg(0, 53), {}, {}, 0}
+                : c == BadLine && k == DamagedKind::Trc
+                    ? Why{msg(4, 26), QString::number(lineNo), {}, goodRows - 1}
+                : c == BadLine ? Why{msg(0, 52), QString::number(lineNo), QStringLiteral("1"), goodRows}
+                : k == DamagedKind::Wr5 ? Why{msg(4, 24), QString::number(lineNo), {}, 0}
+                : k == DamagedKind::Trc ? Why{msg(4, 25), QString::number(lineNo), {}, 0}
+                                        : Why{msg(0, 52), QString::number(lineNo), QStringLiteral("1"), goodRows};
+            if (c != Random) {
+                EXPECT_EQ(m.Lines, why.lines);
+                EXPECT_EQ(m.P2, why.p2);
+                EXPECT_EQ(m.P3, why.p3);
+                EXPECT_EQ(o.Rows, why.rows);
+            }
+            // Shown, but not bound to the file.
+            EXPECT_TRUE(o.FileName.isEmpty());
+            EXPECT_EQ(o.Name, o.UntitledName);
+            // Save: the dialog, and for the same file the overwrite
+            // question, answered No; an older *.dwn or a trace file becomes
+            // a new file of the list's own kind beside it.
+            const Saved s = save(k, file);
+            EXPECT_EQ(s.Dialogs, 1u);
+            if (s.Target == file) {
+                EXPECT_FALSE(s.Written);
+                ASSERT_EQ(s.Messages.size(), 1u);
+                EXPECT_EQ(s.Messages[0].Lines, s.OverwriteQuestion);
             }
             EXPECT_EQ(readFile(file), bytes);
         }
@@ -229,40 +338,50 @@ TEST_F(DamagedListTest, ADamagedFileSaysWhyAndSaveLeavesItAlone)
 
 TEST_F(DamagedListTest, AFileTheProgramWroteReadsSilentlyAndStaysBound)
 {
-    for (DamagedKind k : {DamagedKind::Wr5, DamagedKind::Dw5, DamagedKind::Op5, DamagedKind::Dwn}) {
+    for (DamagedKind k : kAllKinds) {
         SCOPED_TRACE(damagedExt(k));
         const QByteArray bytes = goodBytes(k);
         const QString file = writeFile(QStringLiteral("good.%1").arg(QLatin1String(damagedExt(k))), bytes);
-        if (k == DamagedKind::Wr5) {
-            TFWrkList* w = mgr.OpenList(file);
-            ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(wui->messages.empty());
-            EXPECT_EQ(w->Core().FileName, file);
-            EXPECT_EQ(w->windowTitle(), file);
-            EXPECT_EQ(w->Core().Rows().size(), 3u);
-            EXPECT_TRUE(w->Save());
-            EXPECT_TRUE(wui->saveOptions.empty());
-            EXPECT_EQ(readFile(file), bytes);
-            delete w;
-            continue;
-        }
-        engine = makeEngine();
-        ASSERT_TRUE(engine->OpenFor(1, file));
-        EXPECT_TRUE(ui.messages.empty());
-        EXPECT_EQ(engine->FileName, file);
-        EXPECT_EQ(engine->Lines.size(), k == DamagedKind::Op5 ? 2u : 3u);
+        const Opened o = open(k, file);
+        EXPECT_TRUE(o.Report.Whole());
+        EXPECT_TRUE(o.Messages.empty());
+        EXPECT_EQ(o.FileName, file);
+        EXPECT_EQ(o.Rows, k == DamagedKind::Op5 ? 2u : 3u);
         if (k == DamagedKind::Dwn) {
             // Two fields a line: modes from the configuration (0x0207 RO).
             EXPECT_EQ(engine->Lines[0]->Mode, DwnMode::RO);
             EXPECT_EQ(engine->Lines[1]->Mode, DwnMode::WA);
-            continue;
         }
-        EXPECT_EQ(engine->SaveData(engine->FileName), 0);
-        EXPECT_TRUE(ui.saveDialogs.empty());
-        if (k == DamagedKind::Dw5) {
+        if (k == DamagedKind::Wr5)
+            EXPECT_EQ(o.Name, file);
+        // Save writes over the file without a question; a kind the program
+        // only reads is never written over: Save asks for a name.
+        const Saved s = save(k, file);
+        EXPECT_EQ(s.Dialogs, isReadOnly(k) ? 1u : 0u);
+        if (!isReadOnly(k))
+            EXPECT_TRUE(s.Written);
+        if (k == DamagedKind::Wr5 || k == DamagedKind::Dw5 || isReadOnly(k))
             EXPECT_EQ(readFile(file), bytes);
-        }
     }
+}
+
+TEST_F(DamagedListTest, ATraceListIsOfferedAsAWorkListOfItsName)
+{
+    const QString file = writeFile(QStringLiteral("trace.trc"), goodBytes(DamagedKind::Trc));
+    const Opened o = open(DamagedKind::Trc, file);
+    ASSERT_EQ(o.FileName, file);
+    wui->saveAnswers = {path(QStringLiteral("trace.wr5"))};
+    ASSERT_TRUE(list->Save());
+    ASSERT_EQ(wui->saveOptions.size(), 1u);
+    EXPECT_EQ(wui->saveOptions[0].FileName, QStringLiteral("trace.wr5"));
+    EXPECT_EQ(wui->saveOptions[0].InitialDir, dir());
+    // Now a work list: its rows in the work-list format, bound to it; the
+    // trace file as it was.
+    EXPECT_EQ(list->Core().FileName, path(QStringLiteral("trace.wr5")));
+    EXPECT_TRUE(readFile(path(QStringLiteral("trace.wr5"))).endsWith("1,-1,257;\r\n1,-1,258;\r\n1,-1,264;\r\n"));
+    EXPECT_EQ(readFile(file), goodBytes(DamagedKind::Trc));
+    EXPECT_TRUE(list->Save());
+    EXPECT_EQ(wui->saveOptions.size(), 1u);
 }
 
 }  // namespace

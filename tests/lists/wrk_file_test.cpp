@@ -129,6 +129,8 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
         {"three.trc", "1\r\n257\r\n2\r\n", -1, 0, {}},
         {"pairs.trc", " 1 \r\n 257\r\n2\r\n264\r\n", 0, 2, {}},
         {"broken.trc", "1\r\n257\r\nx\r\n264\r\n", -1, 1, {}},
+        {"empty.trc", "", -1, 0, {}},
+        {"blank.trc", "\r\n \r\n", -1, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,17 +222,30 @@ TEST_F(WrkFileTest, SaveAsOffersTheCaptionAndAsksBeforeOverwriting)
     EXPECT_EQ(ui->saveOptions.back().FileName, QStringLiteral("neu.wr5"));
 }
 
-TEST_F(WrkFileTest, SaveOfATraceListWritesTheWorkListFormatIntoIt)
+TEST_F(WrkFileTest, SaveOfATraceListAsksForAWorkListAndLeavesTheTraceFile)
 {
     const QString p = path(QStringLiteral("t.trc"));
-    WriteBytes(p, "1\r\n257\r\n");
+    const QByteArray trace = "1\r\n257\r\n";
+    WriteBytes(p, trace);
     ASSERT_EQ(core.LoadFromFile(p), 0);
     EXPECT_EQ(core.Model().Item(0)->SetSel, -1);
+    EXPECT_EQ(core.FileName, p);
     core.InsertItem(core.ParseLine(QStringLiteral("2,0,264;z")), -1);
+    // Cancelled: nothing written, still modified.
+    EXPECT_FALSE(core.Save());
+    ASSERT_EQ(ui->saveOptions.size(), 1u);
+    EXPECT_EQ(ui->saveOptions[0].FileName, QStringLiteral("t.wr5"));
+    EXPECT_EQ(ui->saveOptions[0].InitialDir, dir());
+    EXPECT_TRUE(core.Modified);
+    EXPECT_EQ(ReadBytes(p), trace);
+    // The trace file chosen in the dialog becomes a work list beside it.
+    ui->saveAnswers = {p};
     EXPECT_TRUE(core.Save());
-    EXPECT_TRUE(ui->saveOptions.empty());
-    EXPECT_TRUE(ReadBytes(p).endsWith("1,-1,257;\r\n2,0,264;z\r\n"));
-    EXPECT_TRUE(ReadBytes(p).startsWith(";#COLWIDTH_0=40\r\n"));
+    EXPECT_EQ(ReadBytes(p), trace);
+    const QString wr5 = p + QStringLiteral(".wr5");
+    EXPECT_EQ(core.FileName, wr5);
+    EXPECT_TRUE(ReadBytes(wr5).endsWith("1,-1,257;\r\n2,0,264;z\r\n"));
+    EXPECT_TRUE(ReadBytes(wr5).startsWith(";#COLWIDTH_0=40\r\n"));
 }
 
 TEST_F(WrkFileTest, CloseQuestion)

@@ -265,6 +265,9 @@ TEST_F(ScopeFileTest, DamagedFiles)
             EXPECT_EQ(ui->shown[0].P2, QStringLiteral("100"));
             EXPECT_EQ(ui->shown[0].Msg.last(), QString::fromUtf8(c.reason));
         }
+        // Every message names the file.
+        if (c.text[0])
+            EXPECT_EQ(ui->shown[0].P1, f);
         EXPECT_FALSE(eng.FileLoading);
         if (!c.taken) {
             EXPECT_EQ(eng.FileName, QStringLiteral("old"));
@@ -274,7 +277,9 @@ TEST_F(ScopeFileTest, DamagedFiles)
             EXPECT_EQ(eng.Setup.TimeBase(), 777);
             continue;
         }
-        EXPECT_EQ(eng.FileName, f);
+        // A recording that did not load whole is shown but not bound to
+        // its file.
+        EXPECT_EQ(eng.FileName, c.text[0] ? QString() : f);
         EXPECT_EQ(eng.RingEnd, c.ringEnd);
         EXPECT_EQ(eng.ScopeNotes.size(), c.notes);
         EXPECT_EQ(eng.Setup.TimeBase(), 1000);
@@ -286,6 +291,34 @@ TEST_F(ScopeFileTest, DamagedFiles)
             EXPECT_EQ(eng.Ring[0].ChanVal[0], 10);
         }
     }
+}
+
+// A recording cut inside its samples: Save asks for a name, and the file
+// keeps every byte.
+TEST_F(ScopeFileTest, ARecordingCutShortIsNeverWrittenOver)
+{
+    recordOnInverter1();
+    const QByteArray good = oneInverterFile(false);
+    const QByteArray cut = good.left(good.size() - 4 - 9);  // in the last sample
+    const QString f = writeFile(QStringLiteral("cut.sc5"), cut);
+    eng.Unsaved = false;
+    eng.FileName = QStringLiteral("old.sc5");
+    EXPECT_EQ(eng.LoadFromFile(f), 1);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.29")});
+    EXPECT_EQ(eng.RingEnd, 1);  // the two whole samples are shown
+    EXPECT_TRUE(eng.FileName.isEmpty());
+
+    // Save (the window's Save passes the bound name): the dialog, cancelled.
+    ui->shown.clear();
+    EXPECT_EQ(eng.SaveToFile(eng.FileName), 1);
+    EXPECT_EQ(ui->options.size(), 1u);
+    EXPECT_EQ(readBytes(f), cut);
+    // The same file chosen: the overwrite question, answered No.
+    ui->files = {f};
+    ui->answers = {1};
+    EXPECT_EQ(eng.SaveToFile(eng.FileName), 1);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.13")});
+    EXPECT_EQ(readBytes(f), cut);
 }
 
 TEST_F(ScopeFileTest, SettingsOutOfRangeAreBroughtIntoRange)
