@@ -156,8 +156,8 @@ TEST_F(FileReasonTest, EveryFailedSaveKeepsWhatWasThereAndNamesItsReason)
         const TSaveResult r = SaveFileAtomically(c.file, "new contents");
         EXPECT_EQ(r.Code, c.code);
         EXPECT_EQ(r.SysError, c.sysError);
-        EXPECT_EQ(FileReason::OfSave(nullptr, r), QString::fromUtf8(c.words));
-        EXPECT_EQ(state(c.file), before);
+        EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(), c.words);
+        EXPECT_EQ(state(c.file).toStdString(), before.toStdString());
     }
     SetSaveFault({});
     struct stat full {};
@@ -177,8 +177,8 @@ TEST_F(FileReasonTest, AFolderThatTakesNoFileGivesTheSystemsReasonNotAMissingFol
     const TSaveResult r = SaveFileAtomically(QStringLiteral("/proc/list.dw5"), "new contents");
     EXPECT_EQ(r.Code, kIoAccessDenied);
     ASSERT_TRUE(r.SysError == ENOENT || r.SysError == EACCES) << r.SysError;
-    EXPECT_EQ(FileReason::OfSave(nullptr, r),
-              r.SysError == ENOENT ? QStringLiteral("The system reports error 2.") : QStringLiteral("Permission denied."));
+    EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(),
+              r.SysError == ENOENT ? "The system reports error 2." : "Permission denied.");
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/list.dw5")));
 }
 
