@@ -76,10 +76,10 @@ TSaveResult fail(int code, int sysError) { return {code, sysError}; }
 
 TSaveResult saveFile(const QString& fileName, const QByteArray& bytes)
 {
-    // Renaming over a symbolic link would replace the link: the file it
-    // points to is the one written, as opening the name would.
     if (fileName.isEmpty())
         return fail(kIoPathNotFound, ENOENT);
+    // Renaming over a symbolic link would replace the link: the file it
+    // points to is the one written, as opening the name would.
     int sysError = 0;
     const QByteArray target = followLinks(QFile::encodeName(fileName), sysError);
     if (sysError != 0)
