@@ -355,14 +355,14 @@ int ParseCfgBody(const QByteArray& data, const CfgFileHeader& h, TCfgRec& cfg, I
     return 0;
 }
 
-int TCfgRec::SaveToFile(const QString& fileName, int* SysError)
+TSaveResult TCfgRec::SaveToFile(const QString& fileName)
 {
     // Written beside the target and renamed over it only when complete, so a
     // failed save leaves the old file as it was.
-    const int result = SaveFileAtomically(fileName, BuildCfgFile(*this), SysError);
-    if (result != 0)
+    const TSaveResult result = SaveFileAtomically(fileName, BuildCfgFile(*this));
+    if (!result.Ok())
         return result;
     FileName = fileName;
     FileDate = QFileInfo(fileName).lastModified();
-    return 0;
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/file_save.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -238,8 +240,8 @@ public:
     TParaRec* FindPara(int addr) const;
     const QString& GetTypeName() const { return TypeName; }
 
-    // Writes the configuration file (cfg_file.cpp): 0 or the I/O error code.
-    int SaveToFile(const QString& fileName, int* SysError = nullptr);
+    // Writes the configuration file (cfg_file.cpp).
+    TSaveResult SaveToFile(const QString& fileName);
     // Second-language names from an .add file (cfg_add_file.cpp).
     int LoadAddFile(const QString& fileName);
 };

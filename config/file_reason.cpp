@@ -1,5 +1,7 @@
 #include "config/file_reason.h"
 
+#include "config/cfg_codes.h"
+#include "config/file_save.h"
 #include "config/lang_texts.h"
 
 #include <cerrno>
@@ -8,6 +10,7 @@ namespace FileReason {
 
 namespace {
 
+// The program's own words of every reason, lines parted by '\n'.
 QString builtIn(int reason)
 {
     switch (reason) {
@@ -23,36 +26,66 @@ QString builtIn(int reason)
     case EndsInNotes: return QStringLiteral("The file ends early, within its notes.");
     case NoCfgNumber: return QStringLiteral("The file names no inverter configuration (not a Quintel file).");
     case IsFolder: return QStringLiteral("The name is that of a folder.");
+    case OtherKind:
+        return QStringLiteral("File @P1 is of a kind this program does not open.\n"
+                              "It opens projects (.pr5), work lists (.wr5, .trc), download and operator lists "
+                              "(.dw5, .dwn, .op5) and scope recordings (.sc5).\n"
+                              "Quintel tables (.cp5, .cpd) are opened by Quintel.");
+    case NotRegular: return QStringLiteral("The name is not that of a regular file.");
     default: return QStringLiteral("The system reports error @P1.");
+    }
+}
+
+int reasonOfSave(const TSaveResult& r)
+{
+    switch (r.SysError) {
+    case ENOSPC:
+    case EDQUOT: return NoSpace;
+    case EACCES:
+    case EPERM: return Permission;
+    case EROFS: return ReadOnlyFs;
+    // A missing folder only where the save found it missing; a folder that
+    // takes no file (as under /proc) answers ENOENT too.
+    case ENOENT:
+    case ENOTDIR: return r.Code == kIoPathNotFound ? NoFolder : SystemError;
+    case EFBIG: return TooLarge;
+    case EIO: return DeviceError;
+    case EISDIR: return IsFolder;
+    case kSysNotRegularFile: return NotRegular;
+    default: return SystemError;
     }
 }
 
 } // namespace
 
-QString Text(const TVortalinText* Texts, int Reason, const QString& P1, const QString& P2)
+QStringList Lines(const TVortalinText* Texts, int Reason)
 {
     const QStringList* lines = Texts ? Texts->GetStrings(Section, Reason) : nullptr;
-    QString t = lines && !lines->isEmpty() && !lines->join(QString()).isEmpty() ? lines->join(QLatin1Char(' '))
-                                                                               : builtIn(Reason);
-    return t.replace(QStringLiteral("@P1"), P1).replace(QStringLiteral("@P2"), P2);
+    return lines && !lines->isEmpty() && !lines->join(QString()).isEmpty() ? *lines
+                                                                           : builtIn(Reason).split(u'\n');
 }
 
-QString OfSystemError(const TVortalinText* Texts, int SysError)
+QString Text(const TVortalinText* Texts, int Reason, const QString& P1, const QString& P2)
 {
-    switch (SysError) {
-    case 0: return {};
-    case ENOSPC:
-    case EDQUOT: return Text(Texts, NoSpace);
-    case EACCES:
-    case EPERM: return Text(Texts, Permission);
-    case EROFS: return Text(Texts, ReadOnlyFs);
-    case ENOENT:
-    case ENOTDIR: return Text(Texts, NoFolder);
-    case EFBIG: return Text(Texts, TooLarge);
-    case EIO: return Text(Texts, DeviceError);
-    case EISDIR: return Text(Texts, IsFolder);
-    default: return Text(Texts, SystemError, QString::number(SysError));
-    }
+    return Lines(Texts, Reason)
+        .join(QLatin1Char(' '))
+        .replace(QStringLiteral("@P1"), P1)
+        .replace(QStringLiteral("@P2"), P2);
+}
+
+QString OfSave(const TVortalinText* Texts, const TSaveResult& Result)
+{
+    if (Result.SysError == 0)
+        return {};
+    return Text(Texts, reasonOfSave(Result), QString::number(Result.SysError));
+}
+
+QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const TSaveResult& Result)
+{
+    const QString reason = OfSave(Texts, Result);
+    if (!reason.isEmpty())
+        Head << reason;
+    return Head;
 }
 
 } // namespace FileReason

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TVortalinText;
+struct TSaveResult;
 
-// Why a file could not be read or written, in words a user can act on. The
-// words are entries of section 11 of both programs' language files; where a
-// file lacks them (an older translation) the program's own English words
-// stand in, so a reason is never lost. A message shows the reason as a line
-// of its own beside the file's name and the error code.
+// Why a file could not be read, written or opened, in words a user can act
+// on. The words are entries of section 11 of both programs' language files;
+// where a file lacks them (an older translation) the program's own English
+// words stand in, so a reason is never lost. A message shows the reason as a
+// line of its own beside the file's name and the error code.
 namespace FileReason {
 
 constexpr int Section = 11;
@@ -27,13 +29,24 @@ enum TReason : int {
     EndsInNotes = 10,   // the samples are whole, the notes cut short
     NoCfgNumber = 11,   // no configuration number: not a Quintel file
     IsFolder = 12,      // the name is that of a folder
+    OtherKind = 13,     // Halvorn: a file of a kind it does not open (@P1 the file), the kinds it opens
+    NotRegular = 14,    // the name leads to a device, a pipe or the like
 };
 
-// The text of a reason with @P1 and @P2 filled in (the result holds no
-// placeholder, so the message dialog leaves it as it is). Texts may be null.
+// The lines of a reason as the language file holds them, placeholders left
+// for the message dialog to fill. Texts may be null.
+QStringList Lines(const TVortalinText* Texts, int Reason);
+
+// The text of a reason on one line with @P1 and @P2 filled in (the result
+// holds no placeholder, so the message dialog leaves it as it is).
 QString Text(const TVortalinText* Texts, int Reason, const QString& P1 = {}, const QString& P2 = {});
 
-// The reason of a system error number (errno); empty for 0.
-QString OfSystemError(const TVortalinText* Texts, int SysError);
+// The reason of a failed save; empty when the result names none (success,
+// or a failure before the system had a say).
+QString OfSave(const TVortalinText* Texts, const TSaveResult& Result);
+
+// The lines of a failed save's message: the caller's lines, then the line
+// of the reason where there is one.
+QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const TSaveResult& Result);
 
 } // namespace FileReason

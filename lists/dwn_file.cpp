@@ -288,7 +288,7 @@ QByteArray OpParaListBytes(int32_t Id, const std::vector<TOpParaRow>& Rows)
     return toCodePage(out, CodePage::Cp1252);
 }
 
-int WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows, int* SysError)
+TSaveResult WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows)
 {
-    return SaveFileAtomically(Name, OpParaListBytes(Id, Rows), SysError);
+    return SaveFileAtomically(Name, OpParaListBytes(Id, Rows));
 }

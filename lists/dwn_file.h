@@ -7,6 +7,7 @@
 // What a line means for a list (configuration, columns, entries) depends on
 // the project and is decided by the list's owner (dwn_load_engine.h).
 
+#include "config/file_save.h"
 #include "lists/dwn_entry.h"
 #include "lists/list_read_report.h"
 
@@ -112,5 +113,5 @@ QString OpParaTypeText(int32_t Id);
 // configuration line with Id, one entry line per row (Attr and Flags
 // unsigned).
 QByteArray OpParaListBytes(int32_t Id, const std::vector<TOpParaRow>& Rows);
-// Writes them to Name (replaced only when complete): 0 or the I/O code.
-int WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows, int* SysError = nullptr);
+// Writes them to Name (replaced only when complete).
+TSaveResult WriteOpParaList(const QString& Name, int32_t Id, const std::vector<TOpParaRow>& Rows);

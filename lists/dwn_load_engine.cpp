@@ -191,13 +191,12 @@ int TDwnLoadEngine::SaveData(const QString& Name)
     h.CfgId = CfgId;
     h.OpList = OpList;
     h.ColWidths = ColWidths;
-    int sysError = 0;
-    const int r = SaveFileAtomically(target, DwnListBytes(h, Lines), &sysError);
+    const TSaveResult r = SaveFileAtomically(target, DwnListBytes(h, Lines));
     ui_.BusyCursor(false);
-    if (r != 0) {
-        message(textLines(0, 30) << FileReason::OfSystemError(texts_, sysError), dblOk, dmiError, target, 0, -1,
-                text(5, 11), QString::number(r));
-        return r;
+    if (!r.Ok()) {
+        message(FileReason::SaveFailureLines(texts_, textLines(0, 30), r), dblOk, dmiError, target, 0, -1,
+                text(5, 11), QString::number(r.Code));
+        return r.Code;
     }
     Modified = false;
     FileName = target;

@@ -411,9 +411,8 @@ int TOpParaCore::SaveData(const QString& Name)
         o.Valid = r.ValueRead;
         out.push_back(o);
     }
-    int sysError = 0;
-    const int r = WriteOpParaList(target, rows_.front().Rec->Value, out, &sysError);
-    if (r != 0)
-        message(textLines(7, 58) << FileReason::OfSystemError(Texts, sysError), dblOk, dmiError, QString(), target);
-    return r;
+    const TSaveResult r = WriteOpParaList(target, rows_.front().Rec->Value, out);
+    if (!r.Ok())
+        message(FileReason::SaveFailureLines(Texts, textLines(7, 58), r), dblOk, dmiError, QString(), target);
+    return r.Code;
 }

@@ -268,12 +268,11 @@ int TWrkListCore::SaveToFile(const QString& Path)
 {
     std::array<int, 6> widths{};
     std::copy_n(ColWidth.begin(), 6, widths.begin());
-    int sysError = 0;
-    const int rc = SaveFileAtomically(Path, wrkfile::WrkFileBytes(widths, Comments, Rows()), &sysError);
-    if (rc != 0) {
-        Interaction().Message(QStringList(WriteErrorText) << FileReason::OfSystemError(ReasonTexts, sysError),
-                              {QStringLiteral("0OK")}, QString(), pmiError, Path, QString(), QString(), 0, 0);
-        return rc;
+    const TSaveResult r = SaveFileAtomically(Path, wrkfile::WrkFileBytes(widths, Comments, Rows()));
+    if (!r.Ok()) {
+        Interaction().Message(FileReason::SaveFailureLines(ReasonTexts, {WriteErrorText}, r), {QStringLiteral("0OK")},
+                              QString(), pmiError, Path, QString(), QString(), 0, 0);
+        return r.Code;
     }
     FileName = Path;
     setCaption(Path);

@@ -85,14 +85,8 @@ void TFMain::OpenFile()
 // the user learns which kinds it opens rather than seeing nothing happen.
 void TFMain::showOtherKindMessage(const QString& file)
 {
-    const QStringList* msg = langTexts_->GetStrings(FileReason::Section, 13);
-    const QStringList lines = msg && !msg->isEmpty()
-        ? *msg
-        : QStringList{QStringLiteral("File @P1 is of a kind this program does not open."),
-                      QStringLiteral("It opens projects (.pr5), work lists (.wr5, .trc), download and operator lists "
-                                     "(.dw5, .dwn, .op5) and scope recordings (.sc5)."),
-                      QStringLiteral("Quintel tables (.cp5, .cpd) are opened by Quintel.")};
-    ui_->Message(lines, ButtonList(1), langTexts_->GetText(5, 10), icInformation, file, {}, {}, 0, -1);
+    ui_->Message(FileReason::Lines(langTexts_.get(), FileReason::OtherKind), ButtonList(1), langTexts_->GetText(5, 10),
+                 icInformation, file, {}, {}, 0, -1);
 }
 
 void TFMain::PrjChgReq(QObject*, int Chg, const QString& Data)

@@ -78,9 +78,8 @@ bool AttachCfgFromInverter(TVortalinPrj& prj, TPrjInvRec& inv)
         return true;
     const QString file = prj.BinPath + TVortalinCfgList::BinFileName(inv.CfgId);
     // The configuration is used whether or not it could be saved.
-    int sysError = 0;
-    if (inv.Cfg->SaveToFile(file, &sysError) != 0)
-        prj.reportWriteError(file, sysError);
+    if (const TSaveResult r = inv.Cfg->SaveToFile(file); !r.Ok())
+        prj.reportWriteError(file, r);
     return true;
 }
 

@@ -221,12 +221,10 @@ QString TVortalinPrj::askProjectFileName()
     return chosen;
 }
 
-void TVortalinPrj::reportWriteError(const QString& fileName, int SysError)
+void TVortalinPrj::reportWriteError(const QString& fileName, const TSaveResult& Result)
 {
-    QStringList lines = MsgErrWrToFile;
-    if (SysError != 0)
-        lines << FileReason::OfSystemError(ReasonTexts, SysError);
-    Interaction().Message(lines, OkGlyphButtons, QString(), pmiError, fileName, QString(), QString(), 0, 1);
+    Interaction().Message(FileReason::SaveFailureLines(ReasonTexts, MsgErrWrToFile, Result), OkGlyphButtons, QString(),
+                          pmiError, fileName, QString(), QString(), 0, 1);
 }
 
 int TVortalinPrj::SaveToFile(const QString& fileNameIn, bool CopyMode)
@@ -279,9 +277,9 @@ int TVortalinPrj::SaveToFile(const QString& fileNameIn, bool CopyMode)
         ok &= pf.writeString(sec, QStringLiteral("TOP"), QString::number(w.Top));
     }
 
-    int sysError = 0;
-    if (!ok || SaveFileAtomically(fileName, pf.serialize(), &sysError) != 0) {
-        reportWriteError(fileName, sysError);
+    const TSaveResult saved = ok ? SaveFileAtomically(fileName, pf.serialize()) : TSaveResult{kIoWriteError, 0};
+    if (!saved.Ok()) {
+        reportWriteError(fileName, saved);
         return 1;
     }
 

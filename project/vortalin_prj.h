@@ -257,8 +257,8 @@ public:
     static QStringList splitLines(const QString& text);
 
     // The write-error message for a file (a project or a configuration),
-    // with the system's reason when SysError names one.
-    void reportWriteError(const QString& fileName, int SysError = 0);
+    // with the reason of the failed save.
+    void reportWriteError(const QString& fileName, const TSaveResult& Result);
 
 private:
     // Frees the entry at InvAdr without touching configurations or events.

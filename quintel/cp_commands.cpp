@@ -33,11 +33,12 @@ void TQuintelProgram::Save()
     if (QFileInfo::exists(chosen) && message(16, yesNo(), icWarning, chosen, {}, 0, 0) != 0)
         return;
     FileName = chosen;
-    int sysError = 0;
-    LastResult = Engine.SaveToFile(FileName, &sysError);
-    LastReason = FileReason::OfSystemError(&Texts, sysError);
-    if (LastResult != 0)
-        message(19, oneButton(), icError, FileName, QString::number(LastResult), 0, 0, LastReason);
+    const TSaveResult saved = Engine.SaveToFile(FileName);
+    LastResult = saved.Code;
+    LastReason.clear();
+    if (!saved.Ok())
+        messageLines(FileReason::SaveFailureLines(&Texts, textLines(19), saved), oneButton(), icError, FileName,
+                     QString::number(saved.Code), 0, 0);
     else
         Modified = false;
     UpdateCaption();

@@ -51,11 +51,16 @@ int TQuintelProgram::messageLines(const QStringList& lines, const QStringList& b
     return FUi.Message(lines, buttons, Settings.AppName, icon, p1, p2, QString(), def, cancel);
 }
 
+QStringList TQuintelProgram::textLines(int k) const
+{
+    const QStringList* lines = Texts.GetStrings(0, k);
+    return lines ? *lines : QStringList{QStringLiteral("???")};
+}
+
 int TQuintelProgram::message(int k, const QStringList& buttons, int icon, const QString& p1,
                              const QString& p2, int def, int cancel, const QString& reason)
 {
-    const QStringList* lines = Texts.GetStrings(0, k);
-    QStringList l = lines ? *lines : QStringList{QStringLiteral("???")};
+    QStringList l = textLines(k);
     if (!reason.isEmpty())
         l << reason;
     return messageLines(l, buttons, icon, p1, p2, def, cancel);

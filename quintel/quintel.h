@@ -100,8 +100,8 @@ public:
     static QString SetSelText(int Def);
 
     // Value files (quintel_file.cpp).
-    // SysError, when given, receives the system's error number of a failed write.
-    int SaveToFile(const QString& FileName, int* SysError = nullptr) const;
+    // Code -1 without a configuration or entries.
+    TSaveResult SaveToFile(const QString& FileName) const;
     int LoadFromFile(const QString& FileName);
     static bool ScanCfgId(const QString& FileName, int& CfgId);
     static int MaskToSetNo(uint32_t Mask);

@@ -168,10 +168,10 @@ std::optional<Record> parseCp5(QByteArray line)
 
 } // namespace
 
-int tQuintel::SaveToFile(const QString& FileName, int* SysError) const
+TSaveResult tQuintel::SaveToFile(const QString& FileName) const
 {
     if (!Cfg || Entries.empty())
-        return -1;
+        return {-1, 0};
     const WaitCursor cursor;
     QByteArray text;
     auto line = [&](int a, int b, int c, int d) {
@@ -190,7 +190,7 @@ int tQuintel::SaveToFile(const QString& FileName, int* SysError) const
             line(0, n.Format, 203, k);
         }
     }
-    return SaveFileAtomically(FileName, text, SysError);
+    return SaveFileAtomically(FileName, text);
 }
 
 int tQuintel::LoadFromFile(const QString& FileName)

@@ -292,12 +292,11 @@ int TScopeEngine::SaveToFile(const QString& Name)
         }
     }
     w.put<uint32_t>(kScopeEndMarker);
-    int sysError = 0;
-    const int rc = SaveFileAtomically(target, w.out, &sysError);
+    const TSaveResult r = SaveFileAtomically(target, w.out);
     Screen->Busy(false);
-    if (rc != 0) {
-        Interaction->Message(text(0, 30) << FileReason::OfSystemError(Texts, sysError), sbOk, Title, 2, target,
-                             QString::number(rc), QString(), 0, -1);
+    if (!r.Ok()) {
+        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
+                             QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     Unsaved = false;
@@ -518,12 +517,11 @@ int TScopeEngine::DoExport()
         && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
         return 1;
     Screen->Busy(true);
-    int sysError = 0;
-    const int rc = SaveFileAtomically(target, ExportText(), &sysError);
+    const TSaveResult r = SaveFileAtomically(target, ExportText());
     Screen->Busy(false);
-    if (rc != 0) {
-        Interaction->Message(text(0, 30) << FileReason::OfSystemError(Texts, sysError), sbOk, Title, 2, target,
-                             QString::number(rc), QString(), 0, -1);
+    if (!r.Ok()) {
+        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
+                             QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     return 0;

@@ -201,7 +201,7 @@ TEST_F(CfgFileTest, WriterProducesTheHandBuiltBytes)
 {
     const QString file = path(QStringLiteral("Para0012.bin"));
     auto cfg = tinyCfg();
-    ASSERT_EQ(cfg->SaveToFile(file), 0);
+    ASSERT_EQ(cfg->SaveToFile(file).Code, 0);
     EXPECT_EQ(read(file), tinyFileBytes());
     EXPECT_EQ(cfg->FileName, file);
     EXPECT_EQ(cfg->FileDate, QFileInfo(file).lastModified());
@@ -266,7 +266,7 @@ TEST_F(CfgFileTest, SaveThenLoadGivesTheSameFileAgain)
     TVortalinCfgList list;
     ASSERT_EQ(list.LoadFromFile(write(QStringLiteral("a.bin"), tinyFileBytes()), false), 0);
     const QString again = path(QStringLiteral("b.bin"));
-    ASSERT_EQ(list.GetCfg(0)->SaveToFile(again), 0);
+    ASSERT_EQ(list.GetCfg(0)->SaveToFile(again).Code, 0);
     EXPECT_EQ(read(again), tinyFileBytes());
 }
 
@@ -458,7 +458,7 @@ TEST_F(CfgFileTest, FailedSaveKeepsTheOldFile)
 {
     const QString file = path(QStringLiteral("Para0012.bin"));
     auto cfg = tinyCfg();
-    ASSERT_EQ(cfg->SaveToFile(file), 0);
+    ASSERT_EQ(cfg->SaveToFile(file).Code, 0);
     const QByteArray before = read(file);
     // A file size limit below the file's size makes the write fail half way
     // (as a full disk would), whatever rights the test runs with.
@@ -469,26 +469,26 @@ TEST_F(CfgFileTest, FailedSaveKeepsTheOldFile)
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     cfg->CfgId = 99;
-    const int r = cfg->SaveToFile(path(QStringLiteral("Para0012.bin")));
+    const int r = cfg->SaveToFile(path(QStringLiteral("Para0012.bin"))).Code;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(r, kIoWriteError);
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{QStringLiteral("Para0012.bin")});  // no temporary left
-    EXPECT_EQ(cfg->SaveToFile(path(QStringLiteral("nodir/x.bin"))), kIoPathNotFound);
+    EXPECT_EQ(cfg->SaveToFile(path(QStringLiteral("nodir/x.bin"))).Code, kIoPathNotFound);
 }
 
 TEST_F(CfgFileTest, WriteProtectedFileIsNotOverwritten)
 {
     const QString file = path(QStringLiteral("Para0012.bin"));
     auto cfg = tinyCfg();
-    ASSERT_EQ(cfg->SaveToFile(file), 0);
+    ASSERT_EQ(cfg->SaveToFile(file).Code, 0);
     const QByteArray before = read(file);
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString other = path(QStringLiteral("other.bin"));
     cfg->FileName = other;
     cfg->CfgId = 99;
-    EXPECT_EQ(cfg->SaveToFile(file), kIoAccessDenied);
+    EXPECT_EQ(cfg->SaveToFile(file).Code, kIoAccessDenied);
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(cfg->FileName, other);
     EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{QStringLiteral("Para0012.bin")});
@@ -500,14 +500,14 @@ TEST_F(CfgFileTest, NewFileFollowsTheUmaskAndAnOldOneKeepsItsRights)
     const mode_t oldMask = ::umask(077);
     const QString file = path(QStringLiteral("Para0012.bin"));
     auto cfg = tinyCfg();
-    const int r = cfg->SaveToFile(file);
+    const int r = cfg->SaveToFile(file).Code;
     ::umask(oldMask);
     ASSERT_EQ(r, 0);
     // Unix rights as QFile reports them: user, group, other.
     const auto unixRights = [&file] { return QFile::permissions(file) & QFileDevice::Permissions(0x0777); };
     EXPECT_EQ(unixRights(), QFile::ReadUser | QFile::WriteUser);
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    ASSERT_EQ(cfg->SaveToFile(file), 0);
+    ASSERT_EQ(cfg->SaveToFile(file).Code, 0);
     EXPECT_EQ(unixRights(), QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 }
 
@@ -516,10 +516,10 @@ TEST_F(CfgFileTest, SaveThroughASymbolicLinkWritesTheLinkedFile)
     const QString real = path(QStringLiteral("real.bin"));
     const QString link = path(QStringLiteral("Para0012.bin"));
     auto cfg = tinyCfg();
-    ASSERT_EQ(cfg->SaveToFile(real), 0);
+    ASSERT_EQ(cfg->SaveToFile(real).Code, 0);
     ASSERT_TRUE(QFile::link(real, link));
     cfg->CfgId = 99;
-    ASSERT_EQ(cfg->SaveToFile(link), 0);
+    ASSERT_EQ(cfg->SaveToFile(link).Code, 0);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(read(real), BuildCfgFile(*cfg));
     EXPECT_EQ(cfg->FileName, link);
@@ -530,7 +530,7 @@ TEST_F(CfgFileTest, NamesUseWindows1252)
     auto cfg = tinyCfg();
     cfg->GrpList.GetItem(0)->ParaList.GetItem(0)->SetName(0, QStringLiteral("K\u00FChlk\u00F6rper \u00B0C"));
     const QString file = path(QStringLiteral("x.bin"));
-    ASSERT_EQ(cfg->SaveToFile(file), 0);
+    ASSERT_EQ(cfg->SaveToFile(file).Code, 0);
     const QByteArray bytes = read(file);
     EXPECT_EQ(bytes.mid(120 + 4 + 42, 14), QByteArray("\x0DK\xFChlk\xF6rper \xB0" "C", 14));
     TVortalinCfgList list;

@@ -165,7 +165,7 @@ TEST_F(CfgReadTest, ReadAndSavedGivesTheBytesTheToolBuilds)
         EXPECT_TRUE(cfg->FileName.isEmpty());
 
         const QString out = path(QStringLiteral("read%1.bin").arg(type));
-        ASSERT_EQ(cfg->SaveToFile(out), 0);
+        ASSERT_EQ(cfg->SaveToFile(out).Code, 0);
         EXPECT_EQ(readFile(out), expected);
 
         EXPECT_EQ(retriesSeen, 10);

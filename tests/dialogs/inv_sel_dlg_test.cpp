@@ -24,7 +24,7 @@ protected:
         TCfgRec cfg;
         cfg.CfgId = 8;
         cfg.NewStyle = 1;
-        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(8)), 0);
+        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(8)).Code, 0);
         for (auto [adr, name] : {std::pair{12, "Lüfter"}, {3, "Pumpe"}, {150, "Band"}})
             ASSERT_EQ(prj.AddInv(adr, 8, QString::fromUtf8(name), prOffline, true), 0);
     }

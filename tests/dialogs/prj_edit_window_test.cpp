@@ -48,7 +48,7 @@ struct PrjEditWindow : qeltest::TempDirTest {
         TCfgRec cfg;
         cfg.CfgId = 21;
         cfg.NewStyle = 1;
-        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(21)), 0);
+        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(21)).Code, 0);
         ASSERT_EQ(prj.AddInv(3, 21, QStringLiteral("Pump"), prANSI, true), 0);
         prj.GetInv(3)->WorkFiles << QStringLiteral("/lists/pump.wr5");
         prj.PrjName = QStringLiteral("Plant");

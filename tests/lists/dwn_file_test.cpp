@@ -254,12 +254,12 @@ TEST_F(OpParaFileTest, WrittenWholeOrNotAtAll)
 {
     const std::vector<TOpParaRow> rows{{0x80, 1, 0, nullptr}};
     const QString name = path(QStringLiteral("o.op5"));
-    ASSERT_EQ(WriteOpParaList(name, 0x10001, rows), 0);
+    ASSERT_EQ(WriteOpParaList(name, 0x10001, rows).Code, 0);
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), OpParaListBytes(0x10001, rows));
     EXPECT_EQ(GetDwnFileCfgId(name), 0);
-    EXPECT_NE(WriteOpParaList(path(QStringLiteral("missing/o.op5")), 1, rows), 0);
+    EXPECT_NE(WriteOpParaList(path(QStringLiteral("missing/o.op5")), 1, rows).Code, 0);
 }
 
 TEST(DwnEntry, ParaModeAndDelete)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace prjtest;
 
@@ -467,6 +470,16 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("dir/busy.pr5/inside"))).isDir());
     EXPECT_EQ(QDir(path(QStringLiteral("dir"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("busy.pr5")});
+
+    // A name that leads to a device is refused; the device stays one.
+    const QString toDevice = path(QStringLiteral("device.pr5"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), toDevice));
+    EXPECT_EQ(prj.SaveToFile(toDevice), 1);
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is not that of a regular file."));
+    EXPECT_EQ(QFile::symLinkTarget(toDevice), QStringLiteral("/dev/full"));
+    struct stat full {};
+    ASSERT_EQ(::stat("/dev/full", &full), 0);
+    EXPECT_TRUE(S_ISCHR(full.st_mode));
 }
 
 TEST_F(PrjFileTest, SaveDialogPathOfSaveToFile)

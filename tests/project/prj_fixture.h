@@ -122,7 +122,7 @@ protected:
         TCfgRec cfg;
         cfg.CfgId = fileId < 0 ? number : fileId;
         cfg.NewStyle = 1;
-        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(number)), 0);
+        ASSERT_EQ(cfg.SaveToFile(prj.BinPath + TVortalinCfgList::BinFileName(number)).Code, 0);
     }
 
     // The sample configuration file of `type` from the build tree, in

@@ -44,9 +44,9 @@ protected:
 TEST_F(QuintelFileTest, WritesTheTableAsText)
 {
     tQuintel q;
-    EXPECT_EQ(q.SaveToFile(path("none.cp5")), -1);  // no configuration
+    EXPECT_EQ(q.SaveToFile(path("none.cp5")).Code, -1);  // no configuration
     q.Cfg = makeCfg(21, true, 4, 0x0E00, 0x0E40);
-    EXPECT_EQ(q.SaveToFile(path("none.cp5")), -1);  // no entries
+    EXPECT_EQ(q.SaveToFile(path("none.cp5")).Code, -1);  // no entries
     EXPECT_FALSE(QFile::exists(path("none.cp5")));
 
     // The address written is the target's, not where the value is read.
@@ -58,7 +58,7 @@ TEST_F(QuintelFileTest, WritesTheTableAsText)
         q.Norm[size_t(k)] = {1, 1, 0, 0};
     q.Norm[2] = {10, 3, -4, int16_t(0x8112)};
     const QString file = path("table.cp5");
-    ASSERT_EQ(q.SaveToFile(file), 0);
+    ASSERT_EQ(q.SaveToFile(file).Code, 0);
     QByteArray expected = "0,21,100,0\r\n"
                           "5,0,0,1\r\n"
                           "258,150,0,2\r\n"
@@ -73,10 +73,10 @@ TEST_F(QuintelFileTest, WritesTheTableAsText)
     // Without sets no normalisation lines; an existing file is replaced.
     q.Cfg->NewStyle = 0;
     q.Entries.resize(2);
-    ASSERT_EQ(q.SaveToFile(file), 0);
+    ASSERT_EQ(q.SaveToFile(file).Code, 0);
     EXPECT_EQ(read(file), QByteArray("0,21,100,0\r\n5,0,0,1\r\n258,150,0,2\r\n"));
 
-    EXPECT_EQ(q.SaveToFile(path("missing/dir/t.cp5")), kIoPathNotFound);
+    EXPECT_EQ(q.SaveToFile(path("missing/dir/t.cp5")).Code, kIoPathNotFound);
 }
 
 TEST_F(QuintelFileTest, SavedTableReadsBack)
@@ -94,7 +94,7 @@ TEST_F(QuintelFileTest, SavedTableReadsBack)
     ASSERT_EQ(q.State, 3);
     ASSERT_EQ(q.Entries[1]->Value, 1500);
     const QString file = path("t.cp5");
-    ASSERT_EQ(q.SaveToFile(file), 0);
+    ASSERT_EQ(q.SaveToFile(file).Code, 0);
 
     tQuintel r;
     r.Cfg = cfg;

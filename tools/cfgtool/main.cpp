@@ -24,9 +24,9 @@ void printErr(const QString& s)
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    const int rc = SaveFileAtomically(path, bytes);
-    if (rc != 0) {
-        printErr(QStringLiteral("cannot write %1 (%2)").arg(path).arg(rc));
+    const TSaveResult r = SaveFileAtomically(path, bytes);
+    if (!r.Ok()) {
+        printErr(QStringLiteral("cannot write %1 (%2)").arg(path).arg(r.Code));
         return false;
     }
     return true;
