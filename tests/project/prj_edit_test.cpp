@@ -164,7 +164,7 @@ TEST_F(PrjEdit, AddressChangeWithLinkedFiles)
             return true;
         });
         ASSERT_EQ(eui->messages.size(), 1u);
-        EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().ChgCfgIdInfo);
+        EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().ChgCfgIdInfo());
         EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Übernehmen", "&Entfernen", "&Abbrechen"}));
         EXPECT_EQ(eui->messages[0].Title, QStringLiteral("Achtung"));
         EXPECT_EQ(eui->messages[0].Cancel, 2);
@@ -206,10 +206,10 @@ TEST_F(PrjEdit, ConflictsAreRefusedWhileEditing)
     EXPECT_EQ(eui->invEdits[0].InvAdr, 0);  // the first free address
     EXPECT_EQ(eui->invEdits[0].Prot, prANSI);
     ASSERT_EQ(eui->messages.size(), 4u);
-    EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().InvAdrInUse);
-    EXPECT_EQ(eui->messages[1].Msg, prj.PrjEdit().ToManyZelk);
-    EXPECT_EQ(eui->messages[2].Msg, prj.PrjEdit().ToManyZelk);
-    EXPECT_EQ(eui->messages[3].Msg, prj.PrjEdit().InvAdrInUse);
+    EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().InvAdrInUse());
+    EXPECT_EQ(eui->messages[1].Msg, prj.PrjEdit().ToManyZelk());
+    EXPECT_EQ(eui->messages[2].Msg, prj.PrjEdit().ToManyZelk());
+    EXPECT_EQ(eui->messages[3].Msg, prj.PrjEdit().InvAdrInUse());
     EXPECT_EQ(eui->messages[1].Buttons, QStringList{"&OK"});
     EXPECT_EQ(inv, (QStringList{"3|N|21|DIN 66019", "12|Seven|25|Zelk"}));
     // One Zelk entry, at the new address.
