@@ -105,9 +105,9 @@ public:
     // joined by "\n". The application's name and version are the program
     // settings'.
     QString Text(TWrkListsText Id) const;
-    // The language texts every window reads (null: the built-in German
-    // ones) and the print header's application name and version; every
-    // open window follows at once.
+    // The language texts every window reads (until given, the built-in
+    // German ones) and the print header's application name and version;
+    // every open window follows at once.
     void SetTexts(const TVortalinText& Texts, const QString& AppName, const QString& Version);
     const TVortalinText* Texts() const { return texts_; }
 

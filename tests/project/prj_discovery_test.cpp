@@ -396,6 +396,7 @@ TEST_F(DiscoveryTest, SearchFindsTheInvertersOnTheLineWithItsProgress)
     b.sections[0].resize(8, {"0.x"});
     b.sections[0][7] = {"Stop"};
     b.sections[7].resize(54, {"7.x"});
+    b.sections[7][43] = {"Umrichter"};
     b.sections[7][53] = {"Searching"};
     TVortalinText texts;
     texts.SetVersion(5);

@@ -165,7 +165,7 @@ TEST_F(PrjEdit, AddressChangeWithLinkedFiles)
         });
         ASSERT_EQ(eui->messages.size(), 1u);
         EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().ChgCfgIdInfo());
-        EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Übernehmen", "&Entfernen", "&Abbrechen"}));
+        EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Übernehmen", "&Dateien entfernen", "&Abbrechen"}));
         EXPECT_EQ(eui->messages[0].Title, QStringLiteral("Achtung"));
         EXPECT_EQ(eui->messages[0].Cancel, 2);
         const int adr = c.moved ? 5 : 3;
@@ -341,7 +341,7 @@ TEST_F(PrjEdit, RemovingAnInverterWithFilesNeedsTheAnswer)
         return true;
     });
     EXPECT_EQ(eui->messages.size(), 2u);
-    EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Entfernen", "&Abbrechen"}));
+    EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Dateien entfernen", "&Abbrechen"}));
     EXPECT_EQ(sel, (std::vector<int>{0, -1}));
     EXPECT_EQ(prj.InvCount(), 0);
     EXPECT_EQ(changes.back() & pcInvRemoved, pcInvRemoved);
