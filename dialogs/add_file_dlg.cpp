@@ -1,5 +1,6 @@
 #include "dialogs/add_file_dlg.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/window_place.h"
@@ -11,7 +12,6 @@ TfrmAddFileDlg::TfrmAddFileDlg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAddFileDlg"));
-    setWindowTitle(QStringLiteral("Datei Hinzufügen"));
 
     meFile = new QPlainTextEdit(this);
     meFile->setObjectName(QStringLiteral("meFile"));
@@ -21,7 +21,6 @@ TfrmAddFileDlg::TfrmAddFileDlg(QWidget* parent)
     meFile->setBackgroundRole(QPalette::Button);
     meFile->viewport()->setBackgroundRole(QPalette::Button);
     meFile->viewport()->setAutoFillBackground(true);
-    meFile->setPlainText(QStringLiteral("Soll die Datei: *.*\nzum Projekt hinzugefügt werden ?"));
     meFile->setGeometry(8, 8, 344, 64);
 
     cbInvList = new QComboBox(this);
@@ -31,19 +30,18 @@ TfrmAddFileDlg::TfrmAddFileDlg(QWidget* parent)
     btnAddFile = new TVarneGlyphButton(this);
     btnAddFile->setObjectName(QStringLiteral("btnAddFile"));
     btnAddFile->SetGlyphKind(glOK);
-    btnAddFile->setText(QStringLiteral("&Hinzufügen"));
     btnAddFile->setDefault(true);
     btnAddFile->setGeometry(140, 112, 104, 25);
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(248, 112, 104, 25);
 
     connect(btnAddFile, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(360, 146);
+    applyTexts(nullptr);
 }
 
 TfrmAddFileDlg::~TfrmAddFileDlg() = default;
@@ -53,11 +51,15 @@ void TfrmAddFileDlg::SetCancelBtnText(const QString& t) { btnCancel->setText(t);
 
 void TfrmAddFileDlg::SetTexts(const TVortalinText& texts)
 {
-    const QStringList* lines = texts.GetStrings(7, 44);
-    AddToPrjText = lines ? *lines : QStringList{texts.GetText(7, 44)};
-    SetAddToPrjHeader(texts.GetText(7, 45));
-    SetAddFileBtnText(texts.GetText(7, 12));
-    SetCancelBtnText(texts.GetText(7, 10));
+    applyTexts(&texts);
+}
+
+void TfrmAddFileDlg::applyTexts(const TVortalinText* texts)
+{
+    AddToPrjText = LangLookup::Lines(texts, 7, 44);
+    SetAddToPrjHeader(LangLookup::Text(texts, 7, 45));
+    SetAddFileBtnText(LangLookup::Text(texts, 7, 12));
+    SetCancelBtnText(LangLookup::Text(texts, 7, 10));
 }
 
 void TfrmAddFileDlg::SetChoices(const QStringList& items)

@@ -38,4 +38,8 @@ public:
     QComboBox* cbInvList;
     TVarneGlyphButton* btnAddFile;
     TVarneGlyphButton* btnCancel;
+
+private:
+    // The language texts' entries; null: the built-in German ones.
+    void applyTexts(const TVortalinText* texts);
 };

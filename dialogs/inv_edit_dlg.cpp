@@ -1,5 +1,6 @@
 #include "dialogs/inv_edit_dlg.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/alt_letters.h"
 #include "dialogs/glyph_button.h"
@@ -38,16 +39,15 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmInvEdit"));
-    setWindowTitle(FrmNewInvText);
 
-    labname = new QLabel(QStringLiteral("Name:"), this);
+    labname = new QLabel(this);
     labname->setObjectName(QStringLiteral("labname"));
     labname->setGeometry(8, 12, 90, 16);
     edInvName = new QLineEdit(this);
     edInvName->setObjectName(QStringLiteral("edInvName"));
     edInvName->setGeometry(100, 8, 192, 22);
 
-    labInvAdr = new QLabel(QStringLiteral("Umrichteradr.:"), this);
+    labInvAdr = new QLabel(this);
     labInvAdr->setObjectName(QStringLiteral("labInvAdr"));
     labInvAdr->setGeometry(8, 40, 90, 16);
     speInvAdr = new QSpinBox(this);
@@ -55,7 +55,7 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     speInvAdr->setRange(0, 239);
     speInvAdr->setGeometry(100, 36, 70, 22);
 
-    labCfgId = new QLabel(QStringLiteral("Cfg-Id:"), this);
+    labCfgId = new QLabel(this);
     labCfgId->setObjectName(QStringLiteral("labCfgId"));
     labCfgId->setGeometry(8, 68, 90, 16);
     edCfgId = new QLineEdit(QStringLiteral("0"), this);
@@ -68,7 +68,7 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     btnSelCfg->setAutoDefault(false);
     btnSelCfg->setGeometry(174, 64, 24, 22);
 
-    labProt = new QLabel(QStringLiteral("Protocoll:"), this);
+    labProt = new QLabel(this);
     labProt->setObjectName(QStringLiteral("labProt"));
     labProt->setGeometry(8, 96, 90, 16);
     cobProt = new QComboBox(this);
@@ -82,13 +82,11 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     btnOK = new TVarneGlyphButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->SetGlyphKind(glOK);
-    btnOK->setText(QStringLiteral("OK"));
     btnOK->setDefault(true);
     btnOK->setGeometry(104, 128, 92, 25);
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(200, 128, 92, 25);
 
@@ -96,6 +94,8 @@ TfrmInvEdit::TfrmInvEdit(QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelCfg, &QPushButton::clicked, this, &TfrmInvEdit::SelCfgClick);
     setFixedSize(300, 162);
+    applyTexts(nullptr);
+    setWindowTitle(FrmNewInvText);
 }
 
 TfrmInvEdit::~TfrmInvEdit() = default;
@@ -139,15 +139,21 @@ void TfrmInvEdit::SetCancelBtnText(const QString& t) { btnCancel->setText(t); }
 
 void TfrmInvEdit::SetTexts(const TVortalinText& texts)
 {
+    applyTexts(&texts);
+}
+
+void TfrmInvEdit::applyTexts(const TVortalinText* texts)
+{
+    auto text = [texts](int i) { return LangLookup::Text(texts, 7, i); };
     // The project dialog's button captions, here the window's titles.
-    FrmNewInvText = WithoutLetter(texts.GetText(7, 15));
-    FrmEditInvText = WithoutLetter(texts.GetText(7, 14));
-    SetInvNameLabText(texts.GetText(7, 26));
-    SetInvAdrLabText(texts.GetText(7, 27));
-    SetInvCfgIdLabText(texts.GetText(7, 19));
-    SetInvProtLabText(texts.GetText(7, 20));
-    SetCancelBtnText(texts.GetText(7, 10));
-    SetOKBtnText(texts.GetText(7, 11));
+    FrmNewInvText = WithoutLetter(text(15));
+    FrmEditInvText = WithoutLetter(text(14));
+    SetInvNameLabText(text(26));
+    SetInvAdrLabText(text(27));
+    SetInvCfgIdLabText(text(19));
+    SetInvProtLabText(text(20));
+    SetCancelBtnText(text(10));
+    SetOKBtnText(text(11));
 }
 
 bool TfrmInvEdit::Execute()

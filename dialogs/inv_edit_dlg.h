@@ -45,8 +45,9 @@ public:
     bool EditProt() const { return editProt_; }
     void SetEditProt(bool on);
 
-    QString FrmNewInvText = QStringLiteral("Umrichter hinzufügen");
-    QString FrmEditInvText = QStringLiteral("Umrichter bearbeiten");
+    // The titles of a new and of an edited inverter.
+    QString FrmNewInvText;
+    QString FrmEditInvText;
     // The configuration choice behind "..."; none: the number cannot be changed.
     QPointer<TFrmSelCfg> SelCfgDlg;
 
@@ -79,6 +80,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The language texts' entries; null: the built-in German ones.
+    void applyTexts(const TVortalinText* texts);
     void OKClick();
     void SelCfgClick();
 

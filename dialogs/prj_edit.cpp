@@ -188,24 +188,24 @@ TfrmPrjEdit::~TfrmPrjEdit() = default;
 
 void TfrmPrjEdit::ApplyTexts(const TPrjEditRows& r)
 {
-    setWindowTitle(r.FrmHeaderText);
+    setWindowTitle(r.FrmHeaderText());
     for (int i = 0; i < 6; ++i)
-        PageControl->setTabText(i, r.PageTexts[size_t(i)]);
-    labPrjName->setText(r.PrjNameLabText);
-    labWatchInterval->setText(r.IntervalLabText);
-    labRemarks->setText(r.RemarkLabText);
-    CancelBtn->setText(r.ButtonTexts[0]);
-    OkBtn->setText(r.ButtonTexts[1]);
-    btnAddInv->setText(r.ButtonTexts[2]);
-    btnDelInv->setText(r.ButtonTexts[3]);
-    btnEditInv->setText(r.ButtonTexts[4]);
+        PageControl->setTabText(i, r.PageText(i));
+    labPrjName->setText(r.PrjNameLabText());
+    labWatchInterval->setText(r.IntervalLabText());
+    labRemarks->setText(r.RemarkLabText());
+    CancelBtn->setText(r.ButtonText(0));
+    OkBtn->setText(r.ButtonText(1));
+    btnAddInv->setText(r.ButtonText(2));
+    btnDelInv->setText(r.ButtonText(3));
+    btnEditInv->setText(r.ButtonText(4));
     for (int k = 0; k < kPrjFileKinds; ++k) {
-        addFileBtns_[size_t(k)]->setText(r.ButtonTexts[5]);
-        delFileBtns_[size_t(k)]->setText(r.ButtonTexts[6]);
+        addFileBtns_[size_t(k)]->setText(r.ButtonText(5));
+        delFileBtns_[size_t(k)]->setText(r.ButtonText(6));
     }
-    lvInvList->setHeaderLabels({r.InvColTexts[0], r.InvColTexts[1], r.InvColTexts[2], r.InvColTexts[3]});
+    lvInvList->setHeaderLabels({r.InvColText(0), r.InvColText(1), r.InvColText(2), r.InvColText(3)});
     for (QTreeWidget* l : fileLists_)
-        l->setHeaderLabels({r.FileColTexts[0], r.FileColTexts[1], r.FileColTexts[2]});
+        l->setHeaderLabels({r.FileColText(0), r.FileColText(1), r.FileColText(2)});
 }
 
 bool TfrmPrjEdit::Execute(TPrjEditRows& Rows)

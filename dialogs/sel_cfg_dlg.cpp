@@ -1,5 +1,6 @@
 #include "dialogs/sel_cfg_dlg.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/window_place.h"
@@ -45,15 +46,14 @@ TFrmSelCfg::TFrmSelCfg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FrmSelCfg"));
-    setWindowTitle(QStringLiteral("Konfiguration auswählen"));
 
-    labInfo = new QLabel(QStringLiteral("Konfiguration auswählen für Umrichteradresse"), this);
+    labInfo = new QLabel(this);
     labInfo->setObjectName(QStringLiteral("labInfo"));
     labInfo->setGeometry(8, 8, 300, 16);
     labInvAdr = new QLabel(this);
     labInvAdr->setObjectName(QStringLiteral("labInvAdr"));
     labInvAdr->setGeometry(312, 8, 60, 16);
-    labGroup = new QLabel(QStringLiteral("Gerätegruppe:"), this);
+    labGroup = new QLabel(this);
     labGroup->setObjectName(QStringLiteral("labGroup"));
     labGroup->setGeometry(8, 36, 100, 16);
     cobGroup = new QComboBox(this);
@@ -67,7 +67,7 @@ TFrmSelCfg::TFrmSelCfg(QWidget* parent)
     lvCfg->setSelectionMode(QAbstractItemView::SingleSelection);
     lvCfg->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvCfg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvCfg->setHeaderLabels({QStringLiteral("Cfg-ID:"), QStringLiteral("Name:")});
+    lvCfg->setColumnCount(2);
     lvCfg->setColumnWidth(0, 60);
     lvCfg->setColumnWidth(1, 284);
     lvCfg->setGeometry(8, 62, 358, 200);
@@ -75,13 +75,11 @@ TFrmSelCfg::TFrmSelCfg(QWidget* parent)
     btnOK = new TVarneGlyphButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->SetGlyphKind(glOK);
-    btnOK->setText(QStringLiteral("OK"));
     btnOK->setDefault(true);
     btnOK->setGeometry(178, 272, 92, 25);
     btnCancel = new TVarneGlyphButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->SetGlyphKind(glCancel);
-    btnCancel->setText(QStringLiteral("&Abbrechen"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(274, 272, 92, 25);
 
@@ -95,6 +93,7 @@ TFrmSelCfg::TFrmSelCfg(QWidget* parent)
         accept();
     });
     setFixedSize(374, 306);
+    applyTexts(nullptr);
 }
 
 TFrmSelCfg::~TFrmSelCfg() = default;
@@ -108,15 +107,21 @@ void TFrmSelCfg::SetCancelBtnText(const QString& t) { btnCancel->setText(t); }
 
 void TFrmSelCfg::SetTexts(const TVortalinText& texts)
 {
-    SetFrmHeaderText(texts.GetText(7, 28));
-    SetInvInfoText(texts.GetText(7, 29));
-    SetGroupText(texts.GetText(7, 30));
-    SetCfgIdColText(texts.GetText(7, 19));
-    SetNameColText(texts.GetText(7, 18));
-    SetCancelBtnText(texts.GetText(7, 10));
-    SetOKBtnText(texts.GetText(7, 11));
-    AllGroupsText = texts.GetText(7, 31);
-    CfgIdZeroText = texts.GetText(7, 32);
+    applyTexts(&texts);
+}
+
+void TFrmSelCfg::applyTexts(const TVortalinText* texts)
+{
+    auto text = [texts](int i) { return LangLookup::Text(texts, 7, i); };
+    SetFrmHeaderText(text(28));
+    SetInvInfoText(text(29));
+    SetGroupText(text(30));
+    SetCfgIdColText(text(19));
+    SetNameColText(text(18));
+    SetCancelBtnText(text(10));
+    SetOKBtnText(text(11));
+    AllGroupsText = text(31);
+    CfgIdZeroText = text(32);
 }
 
 void TFrmSelCfg::FillList()

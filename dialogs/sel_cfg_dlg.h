@@ -40,8 +40,9 @@ public:
     // nothing can be chosen.
     const TCfgFileList* CfgFileList = nullptr;
 
-    QString AllGroupsText = QStringLiteral("Alle Gruppen");
-    QString CfgIdZeroText = QStringLiteral("0: Automatik");
+    // The group choice's first item and the automatic row.
+    QString AllGroupsText;
+    QString CfgIdZeroText;
 
     void SetFrmHeaderText(const QString& t) { setWindowTitle(t); }
     void SetInvInfoText(const QString& t);
@@ -66,6 +67,8 @@ public:
     TVarneGlyphButton* btnCancel;
 
 private:
+    // The language texts' entries; null: the built-in German ones.
+    void applyTexts(const TVortalinText* texts);
     void FillList();
     void UpdateOK();
 

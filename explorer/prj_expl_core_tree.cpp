@@ -293,7 +293,7 @@ void TPrjExplCore::UpdatePrjProps()
             OnNodeChanged(root_.get());
     }
     Caption = Texts.HeaderText + QStringLiteral(" - ") +
-              (Project->FileName.isEmpty() ? Project->DefPrjName : Project->FileName);
+              (Project->FileName.isEmpty() ? Project->DefPrjName() : Project->FileName);
     if (OnCaptionChanged)
         OnCaptionChanged();
 }

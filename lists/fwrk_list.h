@@ -38,11 +38,6 @@ public:
 
     void SetScheduler(TScheduler* Sch) { core_.SetScheduler(Sch); }
     void SetLanguage(int Lang) { core_.SetLanguage(Lang); }
-    void SetAskForSaveMsgText(const QString& Text) { core_.SetAskForSaveMsgText(Text); }
-    void SetAskForOverrideMsgText(const QString& Text) { core_.SetAskForOverrideMsgText(Text); }
-    void SetYesBtnText(const QString& Text) { core_.SetYesBtnText(Text); }
-    void SetNoBtnText(const QString& Text) { core_.SetNoBtnText(Text); }
-    void SetCancelBtnText(const QString& Text) { core_.SetCancelBtnText(Text); }
     int InsertItem(std::shared_ptr<TWrkListItem> Item, int Index) { return core_.InsertItem(std::move(Item), Index); }
     void ClearRows() { core_.ClearRows(); }
     void DeleteRow(int Index) { core_.DeleteRow(Index); }

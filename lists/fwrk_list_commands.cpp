@@ -176,12 +176,8 @@ void TFWrkList::ApplyText(int Id, const QString& Text)
     case wltDeleteMenu: MiDelete->setText(Text); MiDelItem->setText(Text); break;
     case wltMarkAllMenu: MiMarkAll->setText(Text); MiMarkAllItem->setText(Text); break;
     case wltDefColWidthMenu: miSetDefColWidth->setText(Text); break;
-    case wltPrintCaption: core_.PrintCaptionText = Text; break;
     case wltAppName: core_.AppNameText = Text; break;
-    case wltPageFooter: core_.PageFooterText = Text; break;
     case wltVersion: core_.VersionText = Text; break;
-    case wltFileDate: core_.FileDateText = Text; break;
-    case wltPrintDate: core_.PrintDateText = Text; break;
     default: break;
     }
 }
@@ -351,9 +347,9 @@ void TFWrkList::editValueFor(int Row)
     if (item && !item->IsBlank() && item->Para)
         ed->EditValue(item->SetSel, item->Inverter, item->Para, core_.ValueLabel(Row), core_.ValueStart(Row), nullptr);
     else if (item && !item->IsBlank())
-        ed->EditValue(item->SetSel, item->Inverter, nullptr, core_.UnknownParaText, 0, nullptr);
+        ed->EditValue(item->SetSel, item->Inverter, nullptr, core_.UnknownParaText(), 0, nullptr);
     else
-        ed->EditValue(0, 0, nullptr, core_.UnknownParaText, 0, nullptr);
+        ed->EditValue(0, 0, nullptr, core_.UnknownParaText(), 0, nullptr);
 }
 
 void TFWrkList::editSetFor(int Row)
@@ -362,7 +358,7 @@ void TFWrkList::editSetFor(int Row)
     if (!ed)
         return;
     if (!realRow(Row)) {
-        ed->EditSet(-1, core_.UnknownParaText, nullptr);
+        ed->EditSet(-1, core_.UnknownParaText(), nullptr);
         return;
     }
     QPointer<TFWrkList> self(this);
@@ -378,7 +374,7 @@ void TFWrkList::editRemarkFor(int Row)
     if (!ed)
         return;
     if (!realRow(Row)) {
-        ed->EditRemark(QString(), core_.UnknownParaText, nullptr);
+        ed->EditRemark(QString(), core_.UnknownParaText(), nullptr);
         return;
     }
     QPointer<TFWrkList> self(this);
@@ -395,7 +391,7 @@ void TFWrkList::editAddressFor(int Row)
     if (!ed)
         return;
     if (!realRow(Row)) {
-        ed->EditAddress(-1, core_.UnknownParaText, false, nullptr, 0);
+        ed->EditAddress(-1, core_.UnknownParaText(), false, nullptr, 0);
         return;
     }
     const std::shared_ptr<TWrkListItem>& item = core_.Model().Item(Row);

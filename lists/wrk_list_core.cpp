@@ -4,6 +4,7 @@
 #include "config/para_answer.h"
 #include "config/vortalin_help.h"
 #include "config/file_reason.h"
+#include "config/lang_lookup.h"
 #include "lists/wrk_list_file.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@ TWrkListCore::TWrkListCore(int WindowNo, QObject* parent)
     , WindowNo(WindowNo)
     , interaction_(std::make_shared<NoListInteraction>())
 {
-    rebuildButtons();
 }
 
 TWrkListCore::~TWrkListCore()
@@ -29,38 +29,29 @@ void TWrkListCore::SetInteraction(std::shared_ptr<IListInteraction> ui)
 
 // ---- texts
 
-void TWrkListCore::SetAskForSaveMsgText(const QString& Text)
+QString TWrkListCore::text(int Section, int Index) const
 {
-    AskForSaveMsgText = TVortalinPrj::splitLines(Text);
+    return LangLookup::Text(Texts, Section, Index);
 }
 
-void TWrkListCore::SetAskForOverrideMsgText(const QString& Text)
+QStringList TWrkListCore::lines(int Section, int Index) const
 {
-    AskForOverrideMsgText = TVortalinPrj::splitLines(Text);
+    return LangLookup::Lines(Texts, Section, Index);
 }
 
-void TWrkListCore::SetYesBtnText(const QString& Text)
+QStringList TWrkListCore::OverrideButtons() const
 {
-    YesBtnText = Text;
-    rebuildButtons();
+    return {u'3' + YesBtnText(), u'4' + NoBtnText()};
 }
 
-void TWrkListCore::SetNoBtnText(const QString& Text)
+QStringList TWrkListCore::SaveButtons() const
 {
-    NoBtnText = Text;
-    rebuildButtons();
+    return {u'3' + YesBtnText(), u'4' + NoBtnText(), u'1' + CancelBtnText()};
 }
 
-void TWrkListCore::SetCancelBtnText(const QString& Text)
+QString TWrkListCore::SaveDlgFilter() const
 {
-    CancelBtnText = Text;
-    rebuildButtons();
-}
-
-void TWrkListCore::rebuildButtons()
-{
-    OverrideButtons = {u'3' + YesBtnText, u'4' + NoBtnText};
-    SaveButtons = {u'3' + YesBtnText, u'4' + NoBtnText, u'1' + CancelBtnText};
+    return text(5, 17) + QStringLiteral(" (*.wr5)|*.wr5|") + text(5, 15) + QStringLiteral(" (*.*)|*.*");
 }
 
 // ---- rows
@@ -82,8 +73,8 @@ std::shared_ptr<const TParaRec> TWrkListCore::lookupPara(int InvAdr, int Address
 QString TWrkListCore::GetNameText(const TWrkListItem& Item) const
 {
     if (!InvEntry(Item.Inverter))
-        return UnknownInverterText;
-    return Item.Para ? Item.Para->GetName(Language) : UnknownParaText;
+        return UnknownInverterText();
+    return Item.Para ? Item.Para->GetName(Language) : UnknownParaText();
 }
 
 QString TWrkListCore::GetIdText(const TWrkListItem& Item) const
@@ -100,7 +91,7 @@ TWrkListModel::Texts TWrkListCore::rowTexts(const TWrkListItem& Item) const
         t[2] = SetMaskToStr(int16_t(Item.SetSel));
         t[3] = GetIdText(Item);
         t[4] = GetNameText(Item);
-        t[5] = NotActText;
+        t[5] = NotActText();
     }
     t[6] = Item.Remark;
     return t;
@@ -270,7 +261,7 @@ int TWrkListCore::SaveToFile(const QString& Path)
     std::copy_n(ColWidth.begin(), 6, widths.begin());
     const TSaveResult r = SaveFileAtomically(Path, wrkfile::WrkFileBytes(widths, Comments, Rows()));
     if (!r.Ok()) {
-        Interaction().Message(FileReason::SaveFailureLines(ReasonTexts, {WriteErrorText}, r), {QStringLiteral("0OK")},
+        Interaction().Message(FileReason::SaveFailureLines(Texts, WriteErrorText(), r), {QStringLiteral("0OK")},
                               QString(), pmiError, Path, QString(), QString(), 0, 0);
         return r.Code;
     }
@@ -291,7 +282,7 @@ bool TWrkListCore::SaveAs()
 {
     TSaveDlgOptions o;
     o.DefaultExt = QStringLiteral("wr5");
-    o.Filter = SaveDlgFilter;
+    o.Filter = SaveDlgFilter();
     const QFileInfo cap(Caption);
     const bool hasDir = Caption.contains(u'/') || Caption.contains(u'\\');
     o.InitialDir = hasDir ? cap.absolutePath() : SaveDlgInitialDir;
@@ -311,8 +302,8 @@ bool TWrkListCore::SaveAs()
     if (wrkfile::Extension(path) != QStringLiteral(".wr5"))
         path += QStringLiteral(".wr5");
     if (QFileInfo::exists(path)) {
-        const int answer = Interaction().Message(AskForOverrideMsgText, OverrideButtons,
-                                                 AskForOverrideHeaderText, pmiConfirmation, path,
+        const int answer = Interaction().Message(AskForOverrideMsgText(), OverrideButtons(),
+                                                 AskForOverrideHeaderText(), pmiConfirmation, path,
                                                  QString(), QString(), 0, -1);
         if (answer != 0)
             return false;
@@ -323,7 +314,7 @@ bool TWrkListCore::SaveAs()
 bool TWrkListCore::CanClose()
 {
     while (Modified) {
-        const int answer = Interaction().Message(AskForSaveMsgText, SaveButtons, AskForSaveHeaderText,
+        const int answer = Interaction().Message(AskForSaveMsgText(), SaveButtons(), AskForSaveHeaderText(),
                                                  pmiConfirmation, Caption, QString(), QString(), 0, -1);
         if (answer == 0)
             SaveAs();
@@ -428,7 +419,7 @@ void TWrkListCore::ResetCfgList()
         item->Para = item->IsBlank() ? nullptr : lookupPara(item->Inverter, item->Address);
         model_.SetText(r, TWrkListModel::colId, GetIdText(*item));
         model_.SetText(r, TWrkListModel::colName, GetNameText(*item));
-        model_.SetText(r, TWrkListModel::colValue, NotActText);
+        model_.SetText(r, TWrkListModel::colValue, NotActText());
     }
     rowsChanged();
 }

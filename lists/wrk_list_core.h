@@ -74,31 +74,26 @@ public:
     std::function<int()> GetFocusedRow;
 
     // ---- texts
-    QString UnknownInverterText = QStringLiteral("Unbekannter Umrichter");
-    QString UnknownParaText = QStringLiteral("Unbekannter Parameter");
-    QString NotActText = QStringLiteral("Nicht aktuell");
-    QStringList AskForSaveMsgText{QStringLiteral("Geändert: speichern ?")};
-    QString AskForSaveHeaderText = QStringLiteral("Arbeitsliste speichern");
-    QStringList AskForOverrideMsgText;
-    QString AskForOverrideHeaderText;
-    QString YesBtnText = QStringLiteral("&Ja");
-    QString NoBtnText = QStringLiteral("&Nein");
-    QString CancelBtnText = QStringLiteral("&Abbrechen");
-    QStringList OverrideButtons;
-    QStringList SaveButtons;
+    // The language texts every text of the list is read from (also the
+    // words of why a save failed); null: the built-in German ones.
+    const TVortalinText* Texts = nullptr;
+    QString UnknownInverterText() const { return text(4, 10); }
+    QString UnknownParaText() const { return text(4, 11); }
+    QString NotActText() const { return text(4, 12); }
+    QStringList AskForSaveMsgText() const { return lines(4, 16); }
+    QString AskForSaveHeaderText() const { return text(4, 15); }
+    QStringList AskForOverrideMsgText() const { return lines(4, 18); }
+    QString AskForOverrideHeaderText() const { return text(4, 17); }
+    QString YesBtnText() const { return text(0, 8); }
+    QString NoBtnText() const { return text(0, 9); }
+    QString CancelBtnText() const { return text(0, 7); }
+    QStringList OverrideButtons() const;
+    QStringList SaveButtons() const;
     // A file that could not be written ("@P1" the path).
-    QStringList WriteErrorText{QStringLiteral("Datei @P1"), QStringLiteral("konnte nicht geschrieben werden")};
-    // The words of why a save failed (the program's English ones without).
-    const TVortalinText* ReasonTexts = nullptr;
+    QStringList WriteErrorText() const { return lines(7, 58); }
     // The save dialog's filter and initial directory.
-    QString SaveDlgFilter = QStringLiteral("Arbeitslisten (*.wr5)|*.wr5|Alle Dateien (*.*)|*.*");
+    QString SaveDlgFilter() const;
     QString SaveDlgInitialDir;
-
-    void SetAskForSaveMsgText(const QString& Text);
-    void SetAskForOverrideMsgText(const QString& Text);
-    void SetYesBtnText(const QString& Text);
-    void SetNoBtnText(const QString& Text);
-    void SetCancelBtnText(const QString& Text);
 
     // ---- rows
     int InsertItem(std::shared_ptr<TWrkListItem> Item, int Index);
@@ -145,13 +140,14 @@ public:
     void SetLanguage(int Lang);
 
     // ---- editing, clipboard and drag (wrk_list_edit.cpp)
-    // The texts of the print header.
-    QString PrintCaptionText = QStringLiteral("Drucken");
+    // The texts of the print header; the application's name and version
+    // come from the program settings.
+    QString PrintCaptionText() const { return text(0, 18); }
+    QString PageFooterText() const { return text(0, 17); }
+    QString FileDateText() const { return text(0, 41); }
+    QString PrintDateText() const { return text(0, 40); }
     QString AppNameText = QStringLiteral("Unbekannte Applikation");
-    QString PageFooterText = QStringLiteral("Seite:");
     QString VersionText = QStringLiteral("Unbekannte Version");
-    QString FileDateText = QStringLiteral("Dateidatum");
-    QString PrintDateText = QStringLiteral("Druckdatum");
 
     // A row's text line: its seven column texts joined by " ; ".
     QString RowLine(int Row) const;
@@ -197,7 +193,8 @@ public:
     TPrjInvRec* InvEntry(int InvAdr) const;
 
 private:
-    void rebuildButtons();
+    QString text(int Section, int Index) const;
+    QStringList lines(int Section, int Index) const;
     std::shared_ptr<const TParaRec> lookupPara(int InvAdr, int Address) const;
     TWrkListModel::Texts rowTexts(const TWrkListItem& Item) const;
     void setCaption(const QString& Text);

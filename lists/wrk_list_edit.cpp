@@ -201,7 +201,7 @@ void TWrkListCore::ChangeAddress(int Row, int Address)
         model_.SetText(Row, TWrkListModel::colAdr, t[TWrkListModel::colAdr]);
         model_.SetText(Row, TWrkListModel::colId, t[TWrkListModel::colId]);
         model_.SetText(Row, TWrkListModel::colName, t[TWrkListModel::colName]);
-        model_.SetText(Row, TWrkListModel::colValue, NotActText);
+        model_.SetText(Row, TWrkListModel::colValue, NotActText());
     }
     Modified = true;
 }
@@ -236,7 +236,7 @@ void TWrkListCore::ChangeInverter(const std::vector<int>& Rows, int Inv)
         model_.SetText(r, TWrkListModel::colInv, t[TWrkListModel::colInv]);
         model_.SetText(r, TWrkListModel::colId, t[TWrkListModel::colId]);
         model_.SetText(r, TWrkListModel::colName, t[TWrkListModel::colName]);
-        model_.SetText(r, TWrkListModel::colValue, NotActText);
+        model_.SetText(r, TWrkListModel::colValue, NotActText());
         Modified = true;
     }
 }
@@ -268,7 +268,7 @@ QString TWrkListCore::ValueLabel(int Row) const
 {
     const std::shared_ptr<TWrkListItem>& row = model_.Item(Row);
     if (!row)
-        return UnknownParaText;
+        return UnknownParaText();
     return model_.Text(Row, TWrkListModel::colId) + u' ' + model_.Text(Row, TWrkListModel::colName)
            + QStringLiteral(" ; ") + model_.Caption(TWrkListModel::colInv) + u' ' + QString::number(row->Inverter)
            + QStringLiteral(" ; ") + model_.Caption(TWrkListModel::colSet) + u' '
@@ -306,16 +306,16 @@ TWrkListMenuState TWrkListCore::ListMenuState(int FocusedRow, bool CopyAssigned)
 TWrkPrintJob TWrkListCore::PrintJob(const QDateTime& Now) const
 {
     TWrkPrintJob j;
-    j.DialogCaption = PrintCaptionText + u' ' + Caption;
+    j.DialogCaption = PrintCaptionText() + u' ' + Caption;
     j.Title = AppNameText + QStringLiteral(": ") + Caption;
-    j.Footer = PageFooterText;
+    j.Footer = PageFooterText();
     const QLocale loc;
     j.HeadLines.append(AppNameText + u' ' + VersionText);
-    j.HeadLines.append(PrintDateText + QStringLiteral(": ") + loc.toString(Now, QLocale::ShortFormat));
+    j.HeadLines.append(PrintDateText() + QStringLiteral(": ") + loc.toString(Now, QLocale::ShortFormat));
     QString fileDate;
     if (!FileName.isEmpty() && QFileInfo::exists(FileName))
         fileDate = loc.toString(QFileInfo(FileName).lastModified(), QLocale::ShortFormat);
-    j.HeadLines.append(FileDateText + QStringLiteral(": ") + fileDate);
+    j.HeadLines.append(FileDateText() + QStringLiteral(": ") + fileDate);
     j.HeadLines.append(QStringLiteral(" "));
     const bool memoText = !Comments.join(QString()).isEmpty();
     if (memoText) {

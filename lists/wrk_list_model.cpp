@@ -1,5 +1,7 @@
 #include "lists/wrk_list_model.h"
 
+#include "config/lang_lookup.h"
+
 namespace {
 TWrkListModel::Texts blankTexts()
 {
@@ -13,9 +15,9 @@ const std::shared_ptr<TWrkListItem> kNoItem;
 TWrkListModel::TWrkListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     rows_.push_back(std::make_unique<Row>(Row{nullptr, blankTexts()}));
-    captions_ = {QStringLiteral("Umr."), QStringLiteral("Adr."), QStringLiteral("Satz"),
-                 QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Wert"),
-                 QStringLiteral("Bemerkungen")};
+    // The built-in column heads until the manager gives the language's.
+    for (int c = 0; c < int(captions_.size()); ++c)
+        captions_[size_t(c)] = LangLookup::Text(nullptr, 4, c);
 }
 
 const std::shared_ptr<TWrkListItem>& TWrkListModel::Item(int row) const

@@ -14,23 +14,8 @@
 
 namespace {
 
-// Defaults, in the order of TWrkListsText.
-const std::array<const char*, wltCount> kDefaults{
-    "Umr.", "Adr.", "Satz", "Id", "Name", "Wert", "Bemerkungen",
-    "Wert bearbeiten", "Satzadressierung", "Bemerkung bearbeiten", "Parameter einfügen",
-    "Umrichter bearbeiten", "blabla", "Speichern", "Speichern unter", "Zum Projekt hinzufügen",
-    "Aus Projekt entfernen", "Ausschneiden", "Kopieren", "Einfügen", "Entfernen", "Alles markieren",
-    "Spaltenbreite zurücksetzen", "Arbeitslisten", "Alle Dateien",
-    "Unbekannter Umrichter", "Unbekannter Parameter", "Nicht aktuell",
-    "Geändert: speichern ?", "Arbeitsliste speichern", "", "",
-    "&Ja", "&Nein", "&Abbrechen",
-    "Drucken", "Unbekannte Applikation", "Seite:", "Unbekannte Version", "Dateidatum", "Druckdatum",
-    "Die Arbeitsliste konnte nicht geöffnet werden.", "Öffnen",
-    "Datei @P1\nkonnte nicht geschrieben werden",
-};
-
-// Language keys; section -1: not a language text. Multi-line texts take
-// all lines of their entry.
+// Language keys, in the order of TWrkListsText; section -1: a program
+// setting. Multi-line texts take all lines of their entry.
 struct Key {
     int section, index;
     bool lines;
@@ -78,11 +63,7 @@ bool SameListFile(const QString& a, const QString& b)
     return cleanAbsolute(a) == cleanAbsolute(b);
 }
 
-TWrkLists::TWrkLists(QObject* owner) : QObject(owner)
-{
-    for (int i = 0; i < wltCount; ++i)
-        texts_[size_t(i)] = QString::fromUtf8(kDefaults[size_t(i)]);
-}
+TWrkLists::TWrkLists(QObject* owner) : QObject(owner) {}
 
 TWrkLists::~TWrkLists() = default;
 
@@ -113,75 +94,46 @@ TFWrkList* TWrkLists::Window(int Slot) const
     return Slot >= 0 && Slot < MaxLists ? slots_[size_t(Slot)].data() : nullptr;
 }
 
-QString TWrkLists::saveDlgFilter() const
-{
-    return Text(wltSaveDlgWrk) + QStringLiteral(" (*.wr5)|*.wr5|") + Text(wltSaveDlgAll)
-           + QStringLiteral(" (*.*)|*.*");
-}
-
 void TWrkLists::setCaptionFor(TFWrkList& W) const
 {
-    const QString caption = defHeader_ + QString::number(W.WindowNo() + 1);
+    const QString caption = DefHeader() + QString::number(W.WindowNo() + 1);
     W.Core().Caption = caption;
     W.setWindowTitle(caption);
 }
 
-void TWrkLists::pushText(TFWrkList& W, TWrkListsText Id) const
+QString TWrkLists::Text(TWrkListsText Id) const
 {
-    TWrkListCore& c = W.Core();
-    const QString& t = texts_[size_t(Id)];
-    switch (Id) {
-    case wltInvCol: case wltAdrCol: case wltSetCol: case wltIdCol:
-    case wltNameCol: case wltValCol: case wltRemCol:
-        c.Model().SetCaption(int(Id - wltInvCol), t);
-        break;
-    case wltUnknownInverter: c.UnknownInverterText = t; break;
-    case wltUnknownPara: c.UnknownParaText = t; break;
-    case wltNotAct: c.NotActText = t; break;
-    case wltAskForSaveMsg: c.SetAskForSaveMsgText(t); break;
-    case wltAskForSaveHeader: c.AskForSaveHeaderText = t; break;
-    case wltAskForOverrideMsg: c.SetAskForOverrideMsgText(t); break;
-    case wltAskForOverrideHeader: c.AskForOverrideHeaderText = t; break;
-    case wltYesBtn: c.SetYesBtnText(t); break;
-    case wltNoBtn: c.SetNoBtnText(t); break;
-    case wltCancelBtn: c.SetCancelBtnText(t); break;
-    case wltWriteErrorMsg: c.WriteErrorText = TVortalinPrj::splitLines(t); break;
-    default:
-        // Menu, print and project-link texts; the save-dialog names reach
-        // only new windows; the load-error message is the manager's own.
-        W.ApplyText(Id, t);
-        break;
-    }
+    if (Id == wltAppName)
+        return appName_;
+    if (Id == wltVersion)
+        return version_;
+    if (Id < 0 || Id >= wltCount)
+        return {};
+    const Key& k = kKeys[size_t(Id)];
+    return k.lines ? LangLookup::Joined(texts_, k.section, k.index) : LangLookup::Text(texts_, k.section, k.index);
 }
 
-void TWrkLists::SetText(TWrkListsText Id, const QString& Value)
+void TWrkLists::pushTexts(TFWrkList& W) const
 {
-    if (Id < 0 || Id >= wltCount)
-        return;
-    texts_[size_t(Id)] = Value;
-    forEachWindow([&](TFWrkList& w) { pushText(w, Id); });
+    TWrkListCore& c = W.Core();
+    c.Texts = texts_;
+    for (int col = 0; col < 7; ++col)
+        c.Model().SetCaption(col, Text(TWrkListsText(wltInvCol + col)));
+    // Menu texts and the print header's name and version.
+    for (int i = 0; i < wltCount; ++i)
+        W.ApplyText(i, Text(TWrkListsText(i)));
 }
 
 void TWrkLists::SetTexts(const TVortalinText& Texts, const QString& AppName, const QString& Version)
 {
-    reasonTexts_ = &Texts;
-    forEachWindow([&](TFWrkList& w) { w.Core().ReasonTexts = reasonTexts_; });
-    for (int i = 0; i < wltCount; ++i) {
-        const Key& k = kKeys[size_t(i)];
-        if (k.section < 0)
-            continue;
-        QString t;
-        if (k.lines) {
-            const QStringList* l = Texts.GetStrings(k.section, k.index);
-            t = l ? l->join(u'\n') : Texts.GetText(k.section, k.index);
-        } else {
-            t = Texts.GetText(k.section, k.index);
-        }
-        SetText(TWrkListsText(i), t);
-    }
-    SetText(wltAppName, AppName);
-    SetText(wltVersion, Version);
-    SetDefHeader(Texts.GetText(4, 7));
+    texts_ = &Texts;
+    appName_ = AppName;
+    version_ = Version;
+    forEachWindow([&](TFWrkList& w) {
+        pushTexts(w);
+        if (w.Core().FileName.isEmpty())
+            setCaptionFor(w);
+    });
 }
 
 void TWrkLists::SetScheduler(TScheduler* Sch)
@@ -232,15 +184,6 @@ void TWrkLists::SetDataPath(const QString& Path)
     forEachWindow([&](TFWrkList& w) { w.Core().SaveDlgInitialDir = Path; });
 }
 
-void TWrkLists::SetDefHeader(const QString& Header)
-{
-    defHeader_ = Header;
-    forEachWindow([&](TFWrkList& w) {
-        if (w.Core().FileName.isEmpty())
-            setCaptionFor(w);
-    });
-}
-
 void TWrkLists::SetOnGetErrorText(TOnGetErrorText Ev)
 {
     onGetErrorText_ = std::move(Ev);
@@ -289,11 +232,8 @@ TFWrkList* TWrkLists::OpenList(const QString& FileName)
             self->SetDataPath(dir);
     };
 
-    c.SaveDlgFilter = saveDlgFilter();
     c.SaveDlgInitialDir = dataPath_;
-    c.ReasonTexts = reasonTexts_;
-    for (int i = 0; i < wltCount; ++i)
-        pushText(*w, TWrkListsText(i));
+    pushTexts(*w);
     c.ShowDecValue = showDecValue_;
     c.Separator = separator_;
 
@@ -306,7 +246,7 @@ TFWrkList* TWrkLists::OpenList(const QString& FileName)
         if (r.Stop == TListReadReport::stNotRead)
             m.Lines = TVortalinPrj::splitLines(Text(wltLoadErrorMsg)) << FileName;
         else
-            m = ListReadMessage(r, FileName, reasonTexts_);
+            m = ListReadMessage(r, FileName, texts_);
         c.Interaction().Message(m.Lines, {QStringLiteral("0OK")}, Text(wltLoadErrorHeader), pmiError, m.P1, m.P2,
                                 m.P3, 0, 0);
     }

@@ -6,6 +6,7 @@
 // stores the value and pushes it into every open window at once, so that
 // windows opened earlier and later look alike.
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/context_item.h"
 #include "dialogs/operating_funcs.h"
@@ -91,23 +92,26 @@ public:
     void SetShowDecValue(bool On);
     QString DataPath() const { return dataPath_; }
     void SetDataPath(const QString& Path);
-    QString DefHeader() const { return defHeader_; }
-    void SetDefHeader(const QString& Header);
+    // The caption of a list without a file, before its slot number.
+    QString DefHeader() const { return LangLookup::Text(texts_, 4, 7); }
     TOnGetErrorText OnGetErrorText() const { return onGetErrorText_; }
     void SetOnGetErrorText(TOnGetErrorText Ev);
     // The windows' questions and messages (and the manager's own).
     void SetInteraction(std::shared_ptr<IListInteraction> Ui);
 
     // ---- texts
-    QString Text(TWrkListsText Id) const { return texts_[size_t(Id)]; }
-    void SetText(TWrkListsText Id, const QString& Value);
-    // The start-up texts: each from its language key; the print header's
-    // application name and version from the program settings.
+    // A text of the manager by its key; multi-line texts with their lines
+    // joined by "\n". The application's name and version are the program
+    // settings'.
+    QString Text(TWrkListsText Id) const;
+    // The language texts every window reads (until given, the built-in
+    // German ones) and the print header's application name and version;
+    // every open window follows at once.
     void SetTexts(const TVortalinText& Texts, const QString& AppName, const QString& Version);
+    const TVortalinText* Texts() const { return texts_; }
 
-#define QEL_WRK_TEXT(name, id)                                        \
-    QString name() const { return Text(id); }                          \
-    void Set##name(const QString& v) { SetText(id, v); }
+#define QEL_WRK_TEXT(name, id) \
+    QString name() const { return Text(id); }
     QEL_WRK_TEXT(InvColText, wltInvCol)
     QEL_WRK_TEXT(AdrColText, wltAdrCol)
     QEL_WRK_TEXT(SetColText, wltSetCol)
@@ -156,15 +160,15 @@ public:
 #undef QEL_WRK_TEXT
 
 private:
-    void pushText(TFWrkList& W, TWrkListsText Id) const;
+    void pushTexts(TFWrkList& W) const;
     void setCaptionFor(TFWrkList& W) const;
-    QString saveDlgFilter() const;
     template <class F>
     void forEachWindow(F f) const;
 
     std::array<QPointer<TFWrkList>, MaxLists> slots_{};
-    std::array<QString, wltCount> texts_;
-    const TVortalinText* reasonTexts_ = nullptr;  // the words of a failed save
+    const TVortalinText* texts_ = nullptr;
+    QString appName_ = QStringLiteral("Unbekannte Applikation");
+    QString version_ = QStringLiteral("Unbekannte Version");
     TScheduler* scheduler_ = nullptr;
     QPointer<TVortalinPrj> project_;
     TVortalinClpBrd* clpBrd_ = nullptr;
@@ -174,7 +178,6 @@ private:
     QChar separator_ = QChar(u'\0');
     bool showDecValue_ = false;
     QString dataPath_;
-    QString defHeader_ = QStringLiteral("Neue Arbeitsliste");
     TOnGetErrorText onGetErrorText_;
     std::shared_ptr<IListInteraction> interaction_;
 };

@@ -15,7 +15,7 @@ using namespace fmain_detail;
 
 QString TFMain::PrjCaption() const
 {
-    const QString name = project_->FileName.isEmpty() ? project_->DefPrjName : PrjBaseName(project_->FileName);
+    const QString name = project_->FileName.isEmpty() ? project_->DefPrjName() : PrjBaseName(project_->FileName);
     return progCfg_->AppName + QStringLiteral(" - ") + name;
 }
 

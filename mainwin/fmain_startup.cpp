@@ -245,30 +245,12 @@ void TFMain::pushPrjTexts()
 {
     const TVortalinText& t = *langTexts_;
     TVortalinPrj& prj = *project_;
-    prj.DefPrjName = t.GetText(3, 0);
-    prj.DefInvName = t.GetText(7, 43);
-    prj.MsgCancelText = t.GetText(0, 7);
-    prj.MsgInvSearchTitle = t.GetText(7, 53);
-    prj.MsgOverride = textLines(0, 13);
-    prj.MsgSave = textLines(7, 40);
-    prj.SetMsgYesText(t.GetText(7, 41));
-    prj.SetMsgNoText(t.GetText(7, 42));
-    prj.MsgNoCfg = textLines(7, 49);
-    prj.MsgNotOnDisc = textLines(7, 50);
-    prj.SetMsgNotOnDiscSelText(t.GetText(7, 57));
-    prj.SetMsgNotOnDiscCancelText(t.GetText(7, 10));
-    prj.MsgCopyErrText = textLines(7, 51).join(u'\n');
-    prj.MsgExtSearch = textLines(7, 52);
-    prj.MsgErrWrToFile = textLines(7, 58);
-    prj.ReasonTexts = &t;
-    prj.MsgWrongId = textLines(7, 54);
-    prj.SetMsgNewIdText(t.GetText(7, 55));
-    prj.SetMsgOldIdText(t.GetText(7, 56));
+    // The project, its dialog rows and its messages read their texts by key.
+    prj.SetTexts(&t);
     prj.ReadTitle = t.GetText(7, 38);
     prj.LoadTitle = t.GetText(7, 38);
     prj.GroupText = t.GetText(7, 37);
     prj.CancelText = t.GetText(7, 10);
-    PushPrjEditTexts(prj.PrjEdit(), t);
 }
 
 // The project named on the command line, or a new one from the

@@ -70,7 +70,7 @@ int TVortalinPrj::AddInv(int InvAdr, int CfgId, const QString& Name, TProt Prot,
         return 0;
 
     if (fromInverter
-        && Interaction().Message(MsgNotOnDisc, NotOnDiscButtons, QStringLiteral(" "), pmiInformation,
+        && Interaction().Message(MsgNotOnDisc(), NotOnDiscButtons(), QStringLiteral(" "), pmiInformation,
                                  QString::number(InvAdr), QString::number(number), QString(), 0, 1)
                == 1)
         return giveUp();

@@ -97,7 +97,7 @@ int TVortalinPrj::CopyPrj(bool ShowProgress)
 
     if (failures.isEmpty())
         return 0;
-    failures.prepend(MsgCopyErrText);
+    failures.prepend(MsgCopyErrText());
     Interaction().Message(failures, OkButtons, QString(), pmiError, QString(), QString(), QString(),
                           0, 1);
     return 1;

@@ -72,7 +72,7 @@ bool AttachCfgFromInverter(TVortalinPrj& prj, TPrjInvRec& inv)
     inv.CfgId = inv.Cfg->CfgId;
 
     const QString number = QString::number(inv.CfgId);
-    if (prj.Interaction().Message(prj.MsgSave, prj.YesNoButtons, QStringLiteral(" "), pmiConfirmation,
+    if (prj.Interaction().Message(prj.MsgSave(), prj.YesNoButtons(), QStringLiteral(" "), pmiConfirmation,
                                   number, QString::number(inv.InvAdr), QString(), 0, 1)
         != 0)
         return true;
@@ -111,7 +111,7 @@ int TVortalinPrj::NewInv(int InvAdr, int CfgId, const QString& Name, TProt Prot,
         if (InvAdr < 0)
             return -1;
     }
-    QString name = Name.isEmpty() ? DefInvName + u' ' + QString::number(InvAdr) : Name;
+    QString name = Name.isEmpty() ? DefInvName() + u' ' + QString::number(InvAdr) : Name;
 
     if (ShowDialog) {
         TInvEditData data;
@@ -154,7 +154,7 @@ public:
     {
         cancelled_ = false;
         max_ = max;
-        p_.Start(prj_.MsgInvSearchTitle, prj_.MsgCancelText);
+        p_.Start(prj_.MsgInvSearchTitle(), prj_.MsgCancelText());
         p_.SetText(QString());
         p_.SetMax(max_);
         p_.SetPosition(0);
@@ -171,7 +171,7 @@ public:
         Poll();
         if (cancelled_)
             return false;
-        p_.Start(prj_.MsgInvSearchTitle, prj_.MsgCancelText);
+        p_.Start(prj_.MsgInvSearchTitle(), prj_.MsgCancelText());
         p_.SetMax(max_);
         p_.SetText(text);
         p_.SetPosition(pos);
@@ -236,7 +236,7 @@ public:
 private:
     bool has(TProt p) const { return (prots_ & ProtBit(p)) != 0; }
     int count() const { return last_ - first_ + 1; }
-    QString invName(int a) const { return prj_.DefInvName + u' ' + QString::number(a); }
+    QString invName(int a) const { return prj_.DefInvName() + u' ' + QString::number(a); }
     // One quiet attempt; true when the inverter was added.
     bool tryAdd(int a, TProt prot)
     {
@@ -303,7 +303,7 @@ private:
         const QString p1 = has(prANSI) ? QStringLiteral("%1 - %2").arg(first_).arg(last_) + dinPort_ + dinBaud_
                                        : QString();
         const QString p2 = has(prZelk) ? QStringLiteral("Zelk") + zelkPort_ + zelkBaud_ : QString();
-        return prj_.Interaction().Message(prj_.MsgExtSearch, prj_.YesNoButtons, QString(), pmiConfirmation, p1,
+        return prj_.Interaction().Message(prj_.MsgExtSearch(), prj_.YesNoButtons(), QString(), pmiConfirmation, p1,
                                           p2, QString(), 0, 1)
             == 0;
     }
@@ -377,7 +377,7 @@ int TVortalinPrj::NewPrj(const QString& Name, int FirstAdr, int LastAdr, int Wat
     // A new project, not a change of the former one: a declined save of the
     // former project must not come back as a question about this one.
     Modified = false;
-    PrjName = Name.isEmpty() ? DefPrjName : Name;
+    PrjName = Name.isEmpty() ? DefPrjName() : Name;
     SetWatchInterval(WatchInterval);
     Remarks.clear();
     PendingChanges |= pcGeneral;
@@ -392,10 +392,10 @@ int TVortalinPrj::NewPrj(const QString& Name, int FirstAdr, int LastAdr, int Wat
     int result = 0;
     if (!search.Found()) {
         result = -1;
-        if (Interaction().Message(MsgNoCfg, YesNoButtons, QString(), pmiConfirmation, QString(), QString(),
+        if (Interaction().Message(MsgNoCfg(), YesNoButtons(), QString(), pmiConfirmation, QString(), QString(),
                                   QString(), 0, 1)
                 == 0
-            && AddInv(1, 0, DefInvName + QStringLiteral(" 1"), prANSI, false) == 0)
+            && AddInv(1, 0, DefInvName() + QStringLiteral(" 1"), prANSI, false) == 0)
             result = 0;
     }
 

@@ -8,8 +8,10 @@
 
 TPrjEditRows& TVortalinPrj::PrjEdit()
 {
-    if (!prjEdit_)
+    if (!prjEdit_) {
         prjEdit_ = std::make_shared<TPrjEditRows>();
+        prjEdit_->Texts = texts_;
+    }
     return *prjEdit_;
 }
 

@@ -1,5 +1,7 @@
 #include "project/prj_edit_rows.h"
 
+#include "config/lang_lookup.h"
+
 #include <algorithm>
 
 void SplitFilePath(const QString& Path, QString& Dir, QString& Name)
@@ -9,28 +11,14 @@ void SplitFilePath(const QString& Path, QString& Dir, QString& Name)
     Name = Path.mid(cut);
 }
 
-void TPrjEditRows::SetPageText(int Index, const QString& Text)
+QString TPrjEditRows::text(int Section, int Index) const
 {
-    if (Index >= 0 && Index < int(PageTexts.size()))
-        PageTexts[size_t(Index)] = Text;
+    return LangLookup::Text(Texts, Section, Index);
 }
 
-void TPrjEditRows::SetButtonText(int Group, const QString& Text)
+QStringList TPrjEditRows::lines(int Section, int Index) const
 {
-    if (Group >= 0 && Group < int(ButtonTexts.size()))
-        ButtonTexts[size_t(Group)] = Text;
-}
-
-void TPrjEditRows::SetInvColText(int Index, const QString& Text)
-{
-    if (Index >= 0 && Index < int(InvColTexts.size()))
-        InvColTexts[size_t(Index)] = Text;
-}
-
-void TPrjEditRows::SetFileColText(int Index, const QString& Text)
-{
-    if (Index >= 0 && Index < int(FileColTexts.size()))
-        FileColTexts[size_t(Index)] = Text;
+    return LangLookup::Lines(Texts, Section, Index);
 }
 
 QString TPrjEditRows::ProtText(int Prot)
@@ -216,11 +204,11 @@ bool TPrjEditRows::AddInv()
     if (!ui_ || d.InvAdr < 0 || !ui_->EditInv(d))
         return false;
     if (FindInv(d.InvAdr) >= 0) {
-        message(InvAdrInUse, {ButtonTexts[1]}, QString(), 0, -1);
+        message(InvAdrInUse(), {ButtonText(1)}, QString(), 0, -1);
         return false;
     }
     if (d.Prot == prZelk && HasZelk(-1)) {
-        message(ToManyZelk, {ButtonTexts[1]}, QString(), 0, -1);
+        message(ToManyZelk(), {ButtonText(1)}, QString(), 0, -1);
         return false;
     }
     if (d.InvAdr < 0 || d.InvAdr >= kPrjInvCount)
@@ -252,12 +240,12 @@ bool TPrjEditRows::EditInv(int Row)
     bool changed = false;
     if (d.InvAdr != c->InvAdr) {
         if (FindInv(d.InvAdr) >= 0 || d.InvAdr < 0 || d.InvAdr >= kPrjInvCount) {
-            message(InvAdrInUse, {ButtonTexts[1]}, QString(), 0, -1);
+            message(InvAdrInUse(), {ButtonText(1)}, QString(), 0, -1);
             return false;
         }
         if (FileRowsOf(c) > 0) {
-            const int a = message(ChgCfgIdInfo, {ButtonTexts[7], ButtonTexts[6], ButtonTexts[0]},
-                                  AssFilesInfoHeader, 0, 2);
+            const int a = message(ChgCfgIdInfo(), {ButtonText(7), ButtonText(6), ButtonText(0)},
+                                  AssFilesInfoHeader(), 0, 2);
             if (a == 0) {
                 for (auto& f : Files) {
                     std::vector<TPrjFileRow> moved;
@@ -306,7 +294,7 @@ bool TPrjEditRows::EditInv(int Row)
     }
     if (d.Prot != c->Prot) {
         if (d.Prot == prZelk && HasZelk(Row)) {
-            message(ToManyZelk, {ButtonTexts[1]}, QString(), 0, -1);
+            message(ToManyZelk(), {ButtonText(1)}, QString(), 0, -1);
         } else {
             c->Prot = d.Prot;
             r.Changed = true;
@@ -323,7 +311,7 @@ bool TPrjEditRows::DelInv(int Row)
     const TPrjInvRec* c = Inverters[size_t(Row)].Copy.get();
     const bool withFiles = FileRowsOf(c) > 0;
     if (withFiles) {
-        if (message(DelCfgIdInfo, {ButtonTexts[6], ButtonTexts[0]}, AssFilesInfoHeader, 0, 1) != 0)
+        if (message(DelCfgIdInfo(), {ButtonText(6), ButtonText(0)}, AssFilesInfoHeader(), 0, 1) != 0)
             return false;
         removeFileRowsOf(c);
     }

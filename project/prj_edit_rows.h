@@ -43,44 +43,28 @@ public:
     explicit TPrjEditRows(IPrjInteraction* Ui = nullptr) : ui_(Ui) {}
     void SetInteraction(IPrjInteraction* Ui) { ui_ = Ui; }
 
-    // ---- texts (built-in German; the main window sets the language's)
-    QString FrmHeaderText = QStringLiteral("Projekt bearbeiten");
-    std::array<QString, 6> PageTexts{QStringLiteral("Allgemein"), QStringLiteral("Umrichterliste"),
-                                     QStringLiteral("Arbeitslisten"), QStringLiteral("Parameterlisten"),
-                                     QStringLiteral("Scope"), QStringLiteral("Notizen")};
-    QString PrjNameLabText = QStringLiteral("Projektname:");
-    QString IntervalLabText = QStringLiteral("Überwchungsinterval:");
-    QString RemarkLabText = QStringLiteral("Bemerkungen:");
+    // ---- texts, from the project's language texts (null: the built-in German ones)
+    const TVortalinText* Texts = nullptr;
+    QString FrmHeaderText() const { return text(7, 0); }
+    // Pages 0..5.
+    QString PageText(int Index) const { return text(7, 1 + Index); }
+    QString PrjNameLabText() const { return text(7, 7); }
+    QString IntervalLabText() const { return text(7, 8); }
+    QString RemarkLabText() const { return text(7, 9); }
     // Button groups: 0 Cancel, 1 OK, 2 add inverter, 3 remove inverter,
     // 4 edit inverter, 5 the add-file buttons, 6 the remove-file buttons,
     // 7 the first answer of the address question.
-    std::array<QString, 8> ButtonTexts{QStringLiteral("&Abbrechen"), QStringLiteral("&OK"),
-                                       QStringLiteral("&Hinzufügen"), QStringLiteral("&Entfernen"),
-                                       QStringLiteral("&Bearbeiten"), QStringLiteral("&Hinzufügen"),
-                                       QStringLiteral("&Entfernen"), QStringLiteral("&Übernehmen")};
-    std::array<QString, 4> InvColTexts{QStringLiteral("Adr."), QStringLiteral("Name"), QStringLiteral("Cfg-Id"),
-                                       QStringLiteral("Protocol")};
-    std::array<QString, 3> FileColTexts{QStringLiteral("Inv:"), QStringLiteral("Name:"), QStringLiteral("Pfad:")};
-    QStringList ChgCfgIdInfo{QStringLiteral("Es sind Verknüpfte Dateien vorhanden."), QStringLiteral("Sie können:"),
-                             QStringLiteral("a) Die neue Adresse für alle Verknüpfungen übernehmen"),
-                             QStringLiteral("b) Die verknüpften Dateien aus dem Projekt entfernen"),
-                             QStringLiteral("c) Die Aktion abbrechen")};
-    QStringList DelCfgIdInfo{QStringLiteral("Es sind Verknüpfte Dateien vorhanden."), QStringLiteral("Sie können:"),
-                             QStringLiteral("a) Die verknüpften Dateien aus dem Projekt entfernen"),
-                             QStringLiteral("b) Die Aktion abbrechen")};
-    QStringList ToManyZelk{QStringLiteral("Zelk ist ein Punkt zu Punkt Protokoll."),
-                           QStringLiteral("Sie können max. einen Umrichter mit diesem"),
-                           QStringLiteral("Protokoll in Ihrem Projekt verwalten.")};
-    QStringList InvAdrInUse{QStringLiteral("Umrichteradresse bereits belegt.")};
-    QString AssFilesInfoHeader = QStringLiteral("Achtung");
+    QString ButtonText(int Group) const { return text(7, Group == 7 ? 36 : 10 + Group); }
+    // Inverter columns 0..3 and file columns 0..2.
+    QString InvColText(int Index) const { return text(7, 17 + Index); }
+    QString FileColText(int Index) const { return text(7, 21 + Index); }
+    QStringList ChgCfgIdInfo() const { return lines(7, 33); }
+    QStringList DelCfgIdInfo() const { return lines(7, 34); }
+    QStringList ToManyZelk() const { return lines(7, 46); }
+    QStringList InvAdrInUse() const { return lines(7, 48); }
+    QString AssFilesInfoHeader() const { return text(7, 35); }
     // The pop-up menu's first item (a fixed text).
     QString GlobalItemText = QStringLiteral("-1: Global im Projekt");
-
-    // Setters of the dialog's text interface.
-    void SetPageText(int Index, const QString& Text);
-    void SetButtonText(int Group, const QString& Text);
-    void SetInvColText(int Index, const QString& Text);
-    void SetFileColText(int Index, const QString& Text);
 
     // ---- what the dialog edits
     QString PrjName;
@@ -126,6 +110,8 @@ public:
     int FileRowsOf(const TPrjInvRec* Copy) const;
 
 private:
+    QString text(int Section, int Index) const;
+    QStringList lines(int Section, int Index) const;
     int message(const QStringList& Lines, const QStringList& Buttons, const QString& Title, int Default,
                 int Cancel);
     int insertInv(TPrjInvRow Row);

@@ -214,7 +214,7 @@ QString TVortalinPrj::askProjectFileName()
     if (dot < 0 || name.mid(dot).toLower() != u".pr5")
         return QString();
     if (QFileInfo::exists(chosen)
-        && Interaction().Message(MsgOverride, YesNoButtons, QString(), pmiConfirmation, chosen,
+        && Interaction().Message(MsgOverride(), YesNoButtons(), QString(), pmiConfirmation, chosen,
                                  QString(), QString(), 0, -1)
             != 0)
         return QString();
@@ -223,7 +223,7 @@ QString TVortalinPrj::askProjectFileName()
 
 void TVortalinPrj::reportWriteError(const QString& fileName, const TSaveResult& Result)
 {
-    Interaction().Message(FileReason::SaveFailureLines(ReasonTexts, MsgErrWrToFile, Result), OkGlyphButtons, QString(),
+    Interaction().Message(FileReason::SaveFailureLines(texts_, MsgErrWrToFile(), Result), OkGlyphButtons, QString(),
                           pmiError, fileName, QString(), QString(), 0, 1);
 }
 
@@ -299,7 +299,7 @@ int TVortalinPrj::NewPrjForFile(const QString& fileName, int CfgId1, int CfgId2,
                                 int CfgId4, TWindowKind WdwKind)
 {
     FileName.clear();
-    PrjName = DefPrjName;
+    PrjName = DefPrjName();
     Remarks.clear();
     PendingChanges |= pcGeneral;
     // The content is replaced: entries of a former project go as well.
@@ -315,7 +315,7 @@ int TVortalinPrj::NewPrjForFile(const QString& fileName, int CfgId1, int CfgId2,
         if (repeated)
             continue;
         const int adr = i + 1;
-        if (AddInv(adr, ids[i], DefInvName + u' ' + QString::number(adr), prOffline, false) == 0)
+        if (AddInv(adr, ids[i], DefInvName() + u' ' + QString::number(adr), prOffline, false) == 0)
             PendingChanges |= pcInvAdded;
     }
 

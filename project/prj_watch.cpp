@@ -102,7 +102,7 @@ void TPrjWatch::askAboutNumber(int InvAdr, int Number)
     const int former = inv->CfgId;
     questionOpen_ = true;
     const int answer =
-        prj_.Interaction().Message(prj_.MsgWrongId, prj_.NewOldIdButtons, QString(), pmiInformation,
+        prj_.Interaction().Message(prj_.MsgWrongId(), prj_.NewOldIdButtons(), QString(), pmiInformation,
                                    QString::number(InvAdr), QString::number(former), QString::number(Number), 0, 1);
     int state = -3;
     if (answer == 0 && prj_.GetInv(InvAdr)) {

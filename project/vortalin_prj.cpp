@@ -1,5 +1,8 @@
 #include "project/vortalin_prj.h"
 
+#include "config/lang_lookup.h"
+#include "project/prj_edit_rows.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -49,30 +52,6 @@ QStringList& pick(FileKind k, QStringList& work, QStringList& down, QStringList&
 TVortalinPrj::TVortalinPrj(QObject* owner)
     : TVortalinCfgList(owner), interaction_(std::make_shared<NoPrjInteraction>())
 {
-    MsgOverride = {QStringLiteral("Datei @P1 existiert bereits - überschreiben ?")};
-    MsgSave = {QStringLiteral("Cfg-Id @P1 wurde von Umrichter @P2 gelesen."),
-               QStringLiteral("Soll die Konfiguraion gespeichert werden ?")};
-    MsgNotOnDisc = {QStringLiteral("Für Umrichter @P1 wurde Cfg-Id @P2 ermittelt."),
-                    QStringLiteral("Die Konfiguraion konnte weder aus einer Konfigurationsdatei,"),
-                    QStringLiteral("noch aus dem Umrichter eingelesen werden."),
-                    QStringLiteral("Sie können entweder eine verfügbare Konfiguration auswählen,"),
-                    QStringLiteral("oder den Vorgang abbrechen")};
-    MsgWrongId = {QStringLiteral("An Umrichteradresse @P1"),
-                  QStringLiteral("wurde eine abweichende CFG-ID festgestellt."),
-                  QStringLiteral("Aktuelle CFG-ID des Projektes: @P2"),
-                  QStringLiteral("Aktuelle CFG-ID des Umrichters: @P3"),
-                  QStringLiteral("Wollen Sie die neue CFG-ID verwenden ?")};
-    MsgExtSearch = {QStringLiteral("Mit den aktuellen Einstellungen konnte kein"),
-                    QStringLiteral("Umrichter erkannt werden."),
-                    QStringLiteral("DIN66019, Umrichter: @P1"),
-                    QStringLiteral("@P2"),
-                    QStringLiteral("Wollen Sie, das die Suche mit anderen"),
-                    QStringLiteral("Baudraten fortgesetzt wird ?")};
-    MsgErrWrToFile = {QStringLiteral("Datei @P1"), QStringLiteral("konnte nicht geschrieben werden")};
-    YesNoButtons = {QStringLiteral("&Ja"), QStringLiteral("&Nein")};
-    NotOnDiscButtons = {QStringLiteral("Aus&wählen"), QStringLiteral("&Abbrechen")};
-    NewOldIdButtons = {QStringLiteral("&Neue CFG-ID verwenden"),
-                       QStringLiteral("&Alte CFG-ID beibehalten")};
 }
 
 // Entries go before the configurations of the base class.
@@ -88,6 +67,28 @@ TVortalinPrj::~TVortalinPrj()
 void TVortalinPrj::SetInteraction(std::shared_ptr<IPrjInteraction> interaction)
 {
     interaction_ = interaction ? std::move(interaction) : std::make_shared<NoPrjInteraction>();
+}
+
+void TVortalinPrj::SetTexts(const TVortalinText* Texts)
+{
+    texts_ = Texts;
+    if (prjEdit_)
+        prjEdit_->Texts = Texts;
+}
+
+QString TVortalinPrj::text(int Section, int Index) const
+{
+    return LangLookup::Text(texts_, Section, Index);
+}
+
+QStringList TVortalinPrj::lines(int Section, int Index) const
+{
+    return LangLookup::Lines(texts_, Section, Index);
+}
+
+QString TVortalinPrj::MsgCopyErrText() const
+{
+    return LangLookup::Joined(texts_, 7, 51);
 }
 
 QStringList TVortalinPrj::splitLines(const QString& text)

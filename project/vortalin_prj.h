@@ -99,17 +99,12 @@ public:
     bool Modified = false;
     TPrjChanges PendingChanges = 0;
     QString PrjName;
-    QString DefPrjName;
-    QString DefInvName = QStringLiteral("Umrichter");
     QString BinPath;   // ends with a separator; file names are appended
     QString DataPath;  // initial folder of the save dialog
     QString FileName;  // empty for a project never saved; case kept
     int ParaLanguage = 0;
-    QString MsgCancelText = QStringLiteral("&Abbrechen");
-    QString MsgInvSearchTitle = QStringLiteral("Umrichter suchen");
     QString CopyPrjTitle;
     QString CopyPrjText;
-    QString MsgCopyErrText = QStringLiteral("Folgende Dateien konnten nicht kopiert werden:");
     QString PrjFilesText = QStringLiteral("Projektdateien (*.pr5)|*.pr5");
     QString AllFilesText = QStringLiteral("Alle Dateien (*.*)|*.*");
     QString CommonInvText = QStringLiteral("Global im Projekt");
@@ -128,34 +123,41 @@ public:
     void SetWatchInterval(int seconds);
     double WatchIntervalDays() const { return watchIntervalDays_; }
 
-    // Multi-line messages: one text of lines joined by "\n"; writing
-    // replaces all lines.
-    QString MsgNoCfgText() const { return MsgNoCfg.join(u'\n'); }
-    QString MsgErrWrToFileText() const { return MsgErrWrToFile.join(u'\n'); }
-    void SetMsgErrWrToFileText(const QString& t) { MsgErrWrToFile = splitLines(t); }
+    // ---- texts
+    // The language texts the project, its dialog rows and its messages read
+    // (also the words of why a file could not be written); null: the
+    // built-in German ones.
+    const TVortalinText* Texts() const { return texts_; }
+    void SetTexts(const TVortalinText* Texts);
 
-    // Two-item button lists: the Yes/first text is item 0, the No/second item 1.
-    QString MsgYesText() const { return YesNoButtons.value(0); }
-    void SetMsgYesText(const QString& t) { YesNoButtons[0] = t; }
-    QString MsgNoText() const { return YesNoButtons.value(1); }
-    void SetMsgNoText(const QString& t) { YesNoButtons[1] = t; }
-    QString MsgNotOnDiscSelText() const { return NotOnDiscButtons.value(0); }
-    void SetMsgNotOnDiscSelText(const QString& t) { NotOnDiscButtons[0] = t; }
-    QString MsgNotOnDiscCancelText() const { return NotOnDiscButtons.value(1); }
-    void SetMsgNotOnDiscCancelText(const QString& t) { NotOnDiscButtons[1] = t; }
-    QString MsgNewIdText() const { return NewOldIdButtons.value(0); }
-    void SetMsgNewIdText(const QString& t) { NewOldIdButtons[0] = t; }
-    QString MsgOldIdText() const { return NewOldIdButtons.value(1); }
-    void SetMsgOldIdText(const QString& t) { NewOldIdButtons[1] = t; }
-
-    // The message lines and button lists themselves.
-    QStringList MsgOverride, MsgSave, MsgNoCfg, MsgNotOnDisc, MsgWrongId, MsgExtSearch,
-        MsgErrWrToFile;
-    QStringList YesNoButtons, NotOnDiscButtons, NewOldIdButtons;
+    QString DefPrjName() const { return text(3, 0); }
+    QString DefInvName() const { return text(7, 43); }
+    QString MsgCancelText() const { return text(0, 7); }
+    QString MsgInvSearchTitle() const { return text(7, 53); }
+    QString MsgCopyErrText() const;
+    // Messages, a line each.
+    QStringList MsgOverride() const { return lines(0, 13); }
+    QStringList MsgSave() const { return lines(7, 40); }
+    QStringList MsgNoCfg() const { return lines(7, 49); }
+    QStringList MsgNotOnDisc() const { return lines(7, 50); }
+    QStringList MsgWrongId() const { return lines(7, 54); }
+    QStringList MsgExtSearch() const { return lines(7, 52); }
+    QStringList MsgErrWrToFile() const { return lines(7, 58); }
+    // Two-item button lists: Yes/No, Select/Cancel, new/old number.
+    QStringList YesNoButtons() const { return {text(7, 41), text(7, 42)}; }
+    QStringList NotOnDiscButtons() const { return {text(7, 57), text(7, 10)}; }
+    QStringList NewOldIdButtons() const { return {text(7, 55), text(7, 56)}; }
+    // The same texts by their names: messages with their lines joined by
+    // "\n", and the single buttons.
+    QString MsgNoCfgText() const { return MsgNoCfg().join(u'\n'); }
+    QString MsgErrWrToFileText() const { return MsgErrWrToFile().join(u'\n'); }
+    QString MsgYesText() const { return text(7, 41); }
+    QString MsgNoText() const { return text(7, 42); }
+    QString MsgNotOnDiscSelText() const { return text(7, 57); }
+    QString MsgNotOnDiscCancelText() const { return text(7, 10); }
+    QString MsgNewIdText() const { return text(7, 55); }
+    QString MsgOldIdText() const { return text(7, 56); }
     const QStringList OkGlyphButtons{QStringLiteral("0OK")};  // write-error message
-    // The words of why a file could not be written (the program's English
-    // ones without).
-    const TVortalinText* ReasonTexts = nullptr;
     const QStringList OkButtons{QStringLiteral("OK")};        // copy-error message
 
     // ---- inverter entries
@@ -261,6 +263,8 @@ public:
     void reportWriteError(const QString& fileName, const TSaveResult& Result);
 
 private:
+    QString text(int Section, int Index) const;
+    QStringList lines(int Section, int Index) const;
     // Frees the entry at InvAdr without touching configurations or events.
     void freeEntry(int InvAdr);
     int findFileIn(const QString& FileName, QStringList** list, int* index) const;
@@ -273,6 +277,7 @@ private:
     std::shared_ptr<TPrjWatch> watch_;
     std::shared_ptr<TPrjEditRows> prjEdit_;
     std::shared_ptr<IPrjInteraction> interaction_;
+    const TVortalinText* texts_ = nullptr;
     int watchInterval_ = 5;
     double watchIntervalDays_ = 5.0 / 86400.0;
 };

@@ -57,7 +57,8 @@ TEST(InvEditDlgTest, EmptyNameTakesTheAddressAndKeepsTheDialogOpen)
     });
     EXPECT_TRUE(f.Execute());
     EXPECT_TRUE(openAfterFirst);
-    EXPECT_EQ(caption, QStringLiteral("Umrichter hinzufügen"));
+    // The built-in titles: the project dialog's add and edit captions without their letters.
+    EXPECT_EQ(caption, QStringLiteral("Hinzufügen..."));
     EXPECT_EQ(f.InvName(), QStringLiteral("17"));
 
     // With a name the caption is the edit caption; Cancel gives false.

@@ -197,7 +197,7 @@ TEST_F(ExplTree, NodeStateNameAndFileUpdates)
     p.prj.PrjName = QStringLiteral("Anlage");
     core.UpdatePrjProps();
     EXPECT_EQ(core.Root()->Text, QStringLiteral("Anlage"));
-    EXPECT_EQ(core.Caption, QStringLiteral("Projekt-Explorer - ") + p.prj.DefPrjName);
+    EXPECT_EQ(core.Caption, QStringLiteral("Projekt-Explorer - ") + p.prj.DefPrjName());
 }
 
 TEST_F(ExplTree, GroupWithoutShownParametersAndInverterWithoutShownGroups)

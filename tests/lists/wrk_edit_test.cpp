@@ -86,10 +86,10 @@ TEST_F(WrkEdit, CopiedRowsCarryTheirFieldsAndTheirShownTextLines)
     }
     EXPECT_EQ(content->Lines,
               (QStringList{QStringLiteral("1 ; 0002h ; A ; ") + p.GetIdText() + QStringLiteral(" ; ") + p.GetName(0)
-                               + QStringLiteral(" ; ") + c.NotActText + QStringLiteral(" ; type"),
+                               + QStringLiteral(" ; ") + c.NotActText() + QStringLiteral(" ; type"),
                            QStringLiteral(" ;  ;  ;  ;  ;  ; -- pumps --"),
-                           QStringLiteral("7 ; 0101h ; 0-1 ;  ; ") + c.UnknownInverterText + QStringLiteral(" ; ")
-                               + c.NotActText + QStringLiteral(" ; far")}));
+                           QStringLiteral("7 ; 0101h ; 0-1 ;  ; ") + c.UnknownInverterText() + QStringLiteral(" ; ")
+                               + c.NotActText() + QStringLiteral(" ; far")}));
     // No row selected: an empty content.
     EXPECT_EQ(c.CopyRows({c.Model().TrailingRow()})->Count(), 0);
 }
@@ -142,10 +142,10 @@ TEST_F(WrkEdit, PasteTakesWhatTheFlagsSayAndKeepsTheOrder)
         EXPECT_TRUE(m.Item(2)->IsBlank());
         EXPECT_EQ(m.Item(2)->Remark, k.remarks ? QStringLiteral("gap") : none);
         EXPECT_EQ(m.Item(3)->Para, nullptr);
-        EXPECT_EQ(m.Text(3, TWrkListModel::colName), list.UnknownInverterText);
+        EXPECT_EQ(m.Text(3, TWrkListModel::colName), list.UnknownInverterText());
         for (int r = 0; r < 4; ++r)
             if (!m.Item(r)->IsBlank()) {
-                EXPECT_EQ(m.Text(r, TWrkListModel::colValue), list.NotActText);
+                EXPECT_EQ(m.Text(r, TWrkListModel::colValue), list.NotActText());
             }
         EXPECT_EQ(list.ValueStart(0), k.values ? 21 : m.Item(0)->Para->DefVal);
         EXPECT_TRUE(list.Modified);
@@ -254,11 +254,11 @@ TEST_F(WrkEdit, AddressAndInverterChangesHoldForInvertersOutsideTheProject)
     c.ChangeAddress(1, 0x0104);
     EXPECT_EQ(item(1).Address, 0x0104);
     EXPECT_EQ(text(1, TWrkListModel::colAdr), QStringLiteral("0104h"));
-    EXPECT_EQ(text(1, TWrkListModel::colName), c.UnknownInverterText);
+    EXPECT_EQ(text(1, TWrkListModel::colName), c.UnknownInverterText());
     c.ChangeAddress(0, 0x0108);
     EXPECT_EQ(item(0).Para.get(), prj.GetInv(1)->Cfg->FindPara(0x0108));
     EXPECT_EQ(text(0, TWrkListModel::colId), item(0).Para->GetIdText());
-    EXPECT_EQ(text(0, TWrkListModel::colValue), c.NotActText);
+    EXPECT_EQ(text(0, TWrkListModel::colValue), c.NotActText());
 
     // The read outstanding for row 0 is dropped when its inverter changes,
     // also to one outside the project: the late answer writes nothing.
@@ -275,7 +275,7 @@ TEST_F(WrkEdit, AddressAndInverterChangesHoldForInvertersOutsideTheProject)
     rsp.Data.Value = 1234;
     c.ReceiveAnswer(rsp, 0);
     EXPECT_FALSE(item(0).ValueValid);
-    EXPECT_EQ(text(0, TWrkListModel::colValue), c.NotActText);
+    EXPECT_EQ(text(0, TWrkListModel::colValue), c.NotActText());
     // Back into the project: the description is looked up again.
     c.ChangeInverter({0, 1}, 2);
     EXPECT_EQ(item(0).Para.get(), prj.GetInv(2)->Cfg->FindPara(0x0108));
@@ -394,14 +394,14 @@ TEST_F(WrkEdit, APrintHoldsTheHeaderTheMemoAndOneLinePerRow)
     c.Comments = {QStringLiteral("first"), QStringLiteral("second")};
     c.ColWidth = {40, 50, 70, 40, 170, 100, 30};
     const TWrkPrintJob j = c.PrintJob(QDateTime(QDate(2026, 12, 10), QTime(16, 0)));
-    EXPECT_EQ(j.DialogCaption, c.PrintCaptionText + QStringLiteral(" Arbeitsliste 1"));
+    EXPECT_EQ(j.DialogCaption, c.PrintCaptionText() + QStringLiteral(" Arbeitsliste 1"));
     EXPECT_EQ(j.Title, QStringLiteral("Halvorn: Arbeitsliste 1"));
-    EXPECT_EQ(j.Footer, c.PageFooterText);
+    EXPECT_EQ(j.Footer, c.PageFooterText());
     ASSERT_EQ(j.HeadLines.size(), 7);
     EXPECT_EQ(j.HeadLines[0], QStringLiteral("Halvorn 5.0"));
-    EXPECT_TRUE(j.HeadLines[1].startsWith(c.PrintDateText + QStringLiteral(": ")));
+    EXPECT_TRUE(j.HeadLines[1].startsWith(c.PrintDateText() + QStringLiteral(": ")));
     EXPECT_TRUE(j.HeadLines[1].contains(QStringLiteral("16")));
-    EXPECT_EQ(j.HeadLines[2], c.FileDateText + QStringLiteral(": "));  // no file
+    EXPECT_EQ(j.HeadLines[2], c.FileDateText() + QStringLiteral(": "));  // no file
     EXPECT_EQ(j.HeadLines.mid(3), (QStringList{QStringLiteral(" "), QStringLiteral("first"), QStringLiteral("second"),
                                                QStringLiteral(" ")}));
     EXPECT_EQ(j.TabPercents, (QList<int>{8, 10, 14, 8, 34, 20, 6}));

@@ -313,7 +313,7 @@ TEST_F(WrkEditWindow, CopiedRowsPasteIntoAnotherListInOrderAndMemoTextStaysText)
     EXPECT_FALSE(m.Item(2)->ValueValid);
     EXPECT_EQ(m.Item(3)->Remark, QStringLiteral("end"));
     for (int r : {0, 2})
-        EXPECT_EQ(m.Text(r, TWrkListModel::colValue), b->Core().NotActText);
+        EXPECT_EQ(m.Text(r, TWrkListModel::colValue), b->Core().NotActText());
 
     // Cut removes the rows (never the trailing one).
     selectRows(*b, {0, 4});
@@ -423,7 +423,7 @@ TEST_F(WrkEditWindow, DoubleClicksOpenTheEditorOfTheColumnAndEditorsFollowTheRow
     // Nothing to edit on a blank row: the editor shows no row.
     selectRows(*a, {1});
     EXPECT_EQ(setEd.OrgSel(), -1);
-    EXPECT_EQ(setEd.Label1->text(), a->Core().UnknownParaText);
+    EXPECT_EQ(setEd.Label1->text(), a->Core().UnknownParaText());
     setEd.hide();
 
     // A double click on a boundary counts as column 5 (the value).

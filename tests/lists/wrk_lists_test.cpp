@@ -119,15 +119,14 @@ TEST_F(WrkListsTest, AFileAlreadyOpenGivesItsWindow)
 
 TEST_F(WrkListsTest, AFileThatFailsToLoadIsReportedAndKeepsTheNewListState)
 {
-    mgr.SetLoadErrorMsgText(QStringLiteral("The work list\ncould not be opened."));
-    mgr.SetLoadErrorHeaderText(QStringLiteral("Open"));
+    // The built-in German texts: the message, then the file's name.
     const QString missing = path(QStringLiteral("missing.wr5"));
     TFWrkList* w = mgr.OpenList(missing);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg, (QStringList{QStringLiteral("The work list"),
-                                                QStringLiteral("could not be opened."), missing}));
-    EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Open"));
+    EXPECT_EQ(ui->messages[0].Msg,
+              (QStringList{QStringLiteral("Die Arbeitsliste konnte nicht geöffnet werden."), missing}));
+    EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Öffnen"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Neue Arbeitsliste1"));
     EXPECT_TRUE(w->Core().FileName.isEmpty());
     // Saving asks for a name.
@@ -141,12 +140,14 @@ TEST_F(WrkListsTest, DefHeaderRenamesOnlyWindowsWithoutAFile)
     TFWrkList* a = mgr.OpenList(QString());
     TFWrkList* b = mgr.OpenList(listFile(QStringLiteral("b.wr5")));
     TFWrkList* c = mgr.OpenList(QString());
-    mgr.SetDefHeader(QStringLiteral("New work list "));
-    EXPECT_EQ(a->windowTitle(), QStringLiteral("New work list 1"));
-    EXPECT_EQ(a->Core().Caption, QStringLiteral("New work list 1"));
+    TVortalinText t;
+    choicetest::loadKeyTexts(t);  // (4,7) reads "4.7"
+    mgr.SetTexts(t, QStringLiteral("Halvorn"), QStringLiteral("5"));
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("4.71"));
+    EXPECT_EQ(a->Core().Caption, QStringLiteral("4.71"));
     EXPECT_EQ(b->windowTitle(), path(QStringLiteral("b.wr5")));
-    EXPECT_EQ(c->windowTitle(), QStringLiteral("New work list 3"));
-    EXPECT_EQ(mgr.OpenList(QString())->windowTitle(), QStringLiteral("New work list 4"));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("4.73"));
+    EXPECT_EQ(mgr.OpenList(QString())->windowTitle(), QStringLiteral("4.74"));
 }
 
 TEST_F(WrkListsTest, SettersReachWindowsOpenedBeforeAndAfter)
@@ -158,13 +159,17 @@ TEST_F(WrkListsTest, SettersReachWindowsOpenedBeforeAndAfter)
     mgr.SetLanguage(1);
     mgr.SetProject(&prj);
     mgr.SetDataPath(QStringLiteral("/data/lists"));
-    mgr.SetValColText(QStringLiteral("Value"));
-    mgr.SetUnknownInverterText(QStringLiteral("Unknown inverter"));
-    mgr.SetYesBtnText(QStringLiteral("Yes"));
-    mgr.SetAskForSaveMsgText(QStringLiteral("Changed:\nsave?"));
-    mgr.SetAskForOverrideHeaderText(QStringLiteral("Overwrite"));
+    // Every (s,i) reads "s.i"; the save question has two lines.
+    qeltest::SrbBuilder b;
+    for (int sec = 0; sec < 8; ++sec)
+        for (int i = 0; i < 60; ++i)
+            b.sections[sec].push_back({QByteArray::number(sec) + '.' + QByteArray::number(i)});
+    b.sections[4][16] = {"Changed:", "save?"};
+    TVortalinText t;
+    t.SetVersion(5);
+    ASSERT_TRUE(t.LoadFromBytes(b.build()));
+    mgr.SetTexts(t, QStringLiteral("Halvorn"), QStringLiteral("5"));
     mgr.SetOnGetErrorText([](int code) { return QStringLiteral("E%1").arg(code); });
-    mgr.SetSaveDlgWrkText(QStringLiteral("Work lists"));
     TFWrkList* after = mgr.OpenList(QString());
     for (TFWrkList* w : {before, after}) {
         SCOPED_TRACE(w->WindowNo());
@@ -174,18 +179,19 @@ TEST_F(WrkListsTest, SettersReachWindowsOpenedBeforeAndAfter)
         EXPECT_EQ(c.Language, 1);
         EXPECT_EQ(c.Project, &prj);
         EXPECT_EQ(c.SaveDlgInitialDir, QStringLiteral("/data/lists"));
-        EXPECT_EQ(c.Model().Caption(5), QStringLiteral("Value"));
-        EXPECT_EQ(c.Model().Caption(0), QStringLiteral("Umr."));
-        EXPECT_EQ(c.UnknownInverterText, QStringLiteral("Unknown inverter"));
-        EXPECT_EQ(c.YesBtnText, QStringLiteral("Yes"));
-        EXPECT_EQ(c.AskForSaveMsgText, (QStringList{QStringLiteral("Changed:"), QStringLiteral("save?")}));
-        EXPECT_EQ(c.AskForOverrideHeaderText, QStringLiteral("Overwrite"));
+        EXPECT_EQ(c.Model().Caption(5), QStringLiteral("4.5"));
+        EXPECT_EQ(c.Model().Caption(0), QStringLiteral("4.0"));
+        EXPECT_EQ(c.Texts, &t);  // also the words of a failed save
+        EXPECT_EQ(c.UnknownInverterText(), QStringLiteral("4.10"));
+        EXPECT_EQ(c.YesBtnText(), QStringLiteral("0.8"));
+        EXPECT_EQ(c.SaveButtons(), (QStringList{QStringLiteral("30.8"), QStringLiteral("40.9"), QStringLiteral("10.7")}));
+        EXPECT_EQ(c.AskForSaveMsgText(), (QStringList{QStringLiteral("Changed:"), QStringLiteral("save?")}));
+        EXPECT_EQ(c.AskForOverrideHeaderText(), QStringLiteral("4.17"));
+        EXPECT_EQ(c.SaveDlgFilter(), QStringLiteral("5.17 (*.wr5)|*.wr5|5.15 (*.*)|*.*"));
+        EXPECT_EQ(c.AppNameText, QStringLiteral("Halvorn"));
         ASSERT_TRUE(c.OnGetErrorText);
         EXPECT_EQ(c.OnGetErrorText(-10), QStringLiteral("E-10"));
     }
-    // The save dialog's names reach new windows only.
-    EXPECT_EQ(before->Core().SaveDlgFilter, QStringLiteral("Arbeitslisten (*.wr5)|*.wr5|Alle Dateien (*.*)|*.*"));
-    EXPECT_EQ(after->Core().SaveDlgFilter, QStringLiteral("Work lists (*.wr5)|*.wr5|Alle Dateien (*.*)|*.*"));
 
     // A window's save-as folder becomes everyone's.
     ui->saveAnswers = {path(QStringLiteral("saved.wr5"))};
@@ -198,10 +204,14 @@ TEST_F(WrkListsTest, DefaultsAndLanguageTexts)
 {
     EXPECT_EQ(mgr.DefHeader(), QStringLiteral("Neue Arbeitsliste"));
     EXPECT_EQ(mgr.Separator(), QChar(u'\0'));
-    EXPECT_EQ(mgr.InsBlankMenuText(), QStringLiteral("blabla"));
+    // The built-in German texts, multi-line ones joined.
+    EXPECT_EQ(mgr.InsBlankMenuText(), QStringLiteral("Leerzeile einfügen"));
     EXPECT_EQ(mgr.EditRemMenuText(), QStringLiteral("Bemerkung bearbeiten"));
-    EXPECT_TRUE(mgr.AskForOverrideMsgText().isEmpty());
+    EXPECT_EQ(mgr.AskForOverrideMsgText(),
+              QStringLiteral("Die Datei @P1 existiert bereits.\nSoll sie überschrieben werden?"));
     EXPECT_EQ(mgr.PrintDateText(), QStringLiteral("Druckdatum"));
+    EXPECT_EQ(mgr.CancelBtnText(), QStringLiteral("&Abbrechen"));
+    EXPECT_EQ(mgr.AppNameText(), QStringLiteral("Unbekannte Applikation"));
 
     TVortalinText t;
     choicetest::loadKeyTexts(t);  // (s,i) reads "s.i"
@@ -219,7 +229,7 @@ TEST_F(WrkListsTest, DefaultsAndLanguageTexts)
     EXPECT_EQ(mgr.DefHeader(), QStringLiteral("4.7"));
     EXPECT_EQ(mgr.LoadErrorMsgText(), QStringLiteral("4.21"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("4.71"));
-    EXPECT_EQ(w->Core().AskForSaveMsgText, QStringList{QStringLiteral("4.16")});
+    EXPECT_EQ(w->Core().AskForSaveMsgText(), QStringList{QStringLiteral("4.16")});
 }
 
 TEST(WrkListsLifetime, WindowsFreedAfterTheManagerLeaveItAlone)

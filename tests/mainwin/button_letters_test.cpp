@@ -59,12 +59,12 @@ TEST_F(ButtonLetters, EveryButtonOfEveryListAnswersItsAltLetter)
         {"3", [] { return ButtonList(3); }},
         {"4", [] { return ButtonList(4); }},
         {"5", [] { return ButtonList(5); }},
-        {"project yes/no", [] { return Project->YesNoButtons; }},
-        {"not on disk", [] { return Project->NotOnDiscButtons; }},
-        {"new or old id", [] { return Project->NewOldIdButtons; }},
+        {"project yes/no", [] { return Project->YesNoButtons(); }},
+        {"not on disk", [] { return Project->NotOnDiscButtons(); }},
+        {"new or old id", [] { return Project->NewOldIdButtons(); }},
         {"linked files", [] {
-             const auto& t = Project->PrjEdit().ButtonTexts;
-             return QStringList{t[7], t[6], t[0]};
+             const TPrjEditRows& r = Project->PrjEdit();
+             return QStringList{r.ButtonText(7), r.ButtonText(6), r.ButtonText(0)};
          }},
     };
     const Row rows[] = {

@@ -205,8 +205,8 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
         EXPECT_EQ(m.P3, c.p3);
         EXPECT_EQ(m.Buttons, ButtonList(1));
         // Told before the new project was built; the search then found both.
-        EXPECT_NE(nameAtMessage, Project->DefPrjName);
-        EXPECT_EQ(Project->PrjName, Project->DefPrjName);
+        EXPECT_NE(nameAtMessage, Project->DefPrjName());
+        EXPECT_EQ(Project->PrjName, Project->DefPrjName());
         EXPECT_NE(Project->GetInv(1), nullptr);
         EXPECT_NE(Project->GetInv(2), nullptr);
         EXPECT_EQ(Project->FileName, QString());
@@ -412,7 +412,7 @@ TEST_F(OpenFiles, InverterListChangesRefreshOpenWorkListsWhileTheSchedulerIsStop
     Project->RemoveInv(2);
     Project->FirePendingChanges();
     EXPECT_EQ(row->Para, nullptr);
-    EXPECT_EQ(w->Core().Model().Text(0, TWrkListModel::colName), w->Core().UnknownInverterText);
+    EXPECT_EQ(w->Core().Model().Text(0, TWrkListModel::colName), w->Core().UnknownInverterText());
     ASSERT_FALSE(activeAtRefresh.empty());
     for (bool active : activeAtRefresh)
         EXPECT_FALSE(active);

@@ -150,12 +150,12 @@ TEST_F(MainWinTest, ANewProjectFindsTheInvertersAtAnotherRateAndTheRateIsSavedAt
     start();
     ASSERT_TRUE(main->Shown);
     ASSERT_EQ(ui->prj->messages.size(), 1u);
-    EXPECT_EQ(ui->prj->messages[0].Msg, Project->MsgExtSearch);
+    EXPECT_EQ(ui->prj->messages[0].Msg, Project->MsgExtSearch());
     ASSERT_NE(Project->GetInv(1), nullptr);
     EXPECT_EQ(main->ProtSel->Ansi()->GetBaudrate(), B_9600);
     EXPECT_EQ(ProgCfg->Din.Baudrate, B_9600);
     EXPECT_TRUE(ProgCfg->Modified);
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Halvorn - ") + Project->DefPrjName);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Halvorn - ") + Project->DefPrjName());
 
     // The new project is not to be saved.
     ui->messageAnswers = {1};

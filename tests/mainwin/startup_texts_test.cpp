@@ -287,22 +287,22 @@ TEST_F(StartupTexts, TheWorkListManagerAndTheProject)
     TVortalinPrj& p = *Project;
     auto joined = [](const QStringList& l) { return l.join(u'\n'); };
     check("project", {
-        {"DefPrjName", 3, 0, false, [&] { return p.DefPrjName; }},
-        {"DefInvName", 7, 43, false, [&] { return p.DefInvName; }},
-        {"MsgCancelText", 0, 7, false, [&] { return p.MsgCancelText; }},
-        {"MsgInvSearchTitle", 7, 53, false, [&] { return p.MsgInvSearchTitle; }},
-        {"MsgOverrideText", 0, 13, true, [&] { return joined(p.MsgOverride); }},
-        {"MsgSaveText", 7, 40, true, [&] { return joined(p.MsgSave); }},
+        {"DefPrjName", 3, 0, false, [&] { return p.DefPrjName(); }},
+        {"DefInvName", 7, 43, false, [&] { return p.DefInvName(); }},
+        {"MsgCancelText", 0, 7, false, [&] { return p.MsgCancelText(); }},
+        {"MsgInvSearchTitle", 7, 53, false, [&] { return p.MsgInvSearchTitle(); }},
+        {"MsgOverrideText", 0, 13, true, [&] { return joined(p.MsgOverride()); }},
+        {"MsgSaveText", 7, 40, true, [&] { return joined(p.MsgSave()); }},
         {"MsgYesText", 7, 41, false, [&] { return p.MsgYesText(); }},
         {"MsgNoText", 7, 42, false, [&] { return p.MsgNoText(); }},
-        {"MsgNoCfgText", 7, 49, true, [&] { return joined(p.MsgNoCfg); }},
-        {"MsgNotOnDiscText", 7, 50, true, [&] { return joined(p.MsgNotOnDisc); }},
+        {"MsgNoCfgText", 7, 49, true, [&] { return joined(p.MsgNoCfg()); }},
+        {"MsgNotOnDiscText", 7, 50, true, [&] { return joined(p.MsgNotOnDisc()); }},
         {"MsgNotOnDiscSelText", 7, 57, false, [&] { return p.MsgNotOnDiscSelText(); }},
         {"MsgNotOnDiscCancelText", 7, 10, false, [&] { return p.MsgNotOnDiscCancelText(); }},
-        {"MsgCopyErrText", 7, 51, true, [&] { return p.MsgCopyErrText; }},
-        {"MsgExtSearchText", 7, 52, true, [&] { return joined(p.MsgExtSearch); }},
-        {"MsgErrWrToFileText", 7, 58, true, [&] { return joined(p.MsgErrWrToFile); }},
-        {"MsgWrongIdText", 7, 54, true, [&] { return joined(p.MsgWrongId); }},
+        {"MsgCopyErrText", 7, 51, true, [&] { return p.MsgCopyErrText(); }},
+        {"MsgExtSearchText", 7, 52, true, [&] { return joined(p.MsgExtSearch()); }},
+        {"MsgErrWrToFileText", 7, 58, true, [&] { return joined(p.MsgErrWrToFile()); }},
+        {"MsgWrongIdText", 7, 54, true, [&] { return joined(p.MsgWrongId()); }},
         {"MsgNewIdText", 7, 55, false, [&] { return p.MsgNewIdText(); }},
         {"MsgOldIdText", 7, 56, false, [&] { return p.MsgOldIdText(); }},
         {"read title", 7, 38, false, [&] { return p.ReadTitle; }},
@@ -381,28 +381,28 @@ TEST_F(StartupTexts, TheProjectsDialogs)
 {
     const TPrjEditRows& e = Project->PrjEdit();
     std::vector<Row> edit{
-        {"FrmHeaderText", 7, 0, false, [&] { return e.FrmHeaderText; }},
-        {"PrjNameLabText", 7, 7, false, [&] { return e.PrjNameLabText; }},
-        {"IntervalLabText", 7, 8, false, [&] { return e.IntervalLabText; }},
-        {"RemarkLabText", 7, 9, false, [&] { return e.RemarkLabText; }},
-        {"button 7", 7, 36, false, [&] { return e.ButtonTexts[7]; }},
-        {"ChgCfgIdInfoText", 7, 33, true, [&] { return e.ChgCfgIdInfo.join(u'\n'); }},
-        {"DelCfgIdInfoText", 7, 34, true, [&] { return e.DelCfgIdInfo.join(u'\n'); }},
-        {"AssFilesInfoHeader", 7, 35, false, [&] { return e.AssFilesInfoHeader; }},
-        {"ToManyZelkText", 7, 46, true, [&] { return e.ToManyZelk.join(u'\n'); }},
-        {"InvAdrInUseText", 7, 48, true, [&] { return e.InvAdrInUse.join(u'\n'); }},
+        {"FrmHeaderText", 7, 0, false, [&] { return e.FrmHeaderText(); }},
+        {"PrjNameLabText", 7, 7, false, [&] { return e.PrjNameLabText(); }},
+        {"IntervalLabText", 7, 8, false, [&] { return e.IntervalLabText(); }},
+        {"RemarkLabText", 7, 9, false, [&] { return e.RemarkLabText(); }},
+        {"button 7", 7, 36, false, [&] { return e.ButtonText(7); }},
+        {"ChgCfgIdInfoText", 7, 33, true, [&] { return e.ChgCfgIdInfo().join(u'\n'); }},
+        {"DelCfgIdInfoText", 7, 34, true, [&] { return e.DelCfgIdInfo().join(u'\n'); }},
+        {"AssFilesInfoHeader", 7, 35, false, [&] { return e.AssFilesInfoHeader(); }},
+        {"ToManyZelkText", 7, 46, true, [&] { return e.ToManyZelk().join(u'\n'); }},
+        {"InvAdrInUseText", 7, 48, true, [&] { return e.InvAdrInUse().join(u'\n'); }},
     };
     for (size_t i = 0; i < 6; ++i)
-        edit.push_back({QStringLiteral("page %1").arg(i), 7, int(1 + i), false, [&e, i] { return e.PageTexts[i]; }});
+        edit.push_back({QStringLiteral("page %1").arg(i), 7, int(1 + i), false, [&e, i] { return e.PageText(int(i)); }});
     for (size_t i = 0; i < 7; ++i)
         edit.push_back(
-            {QStringLiteral("button %1").arg(i), 7, int(10 + i), false, [&e, i] { return e.ButtonTexts[i]; }});
+            {QStringLiteral("button %1").arg(i), 7, int(10 + i), false, [&e, i] { return e.ButtonText(int(i)); }});
     for (size_t i = 0; i < 4; ++i)
         edit.push_back(
-            {QStringLiteral("inverter column %1").arg(i), 7, int(17 + i), false, [&e, i] { return e.InvColTexts[i]; }});
+            {QStringLiteral("inverter column %1").arg(i), 7, int(17 + i), false, [&e, i] { return e.InvColText(int(i)); }});
     for (size_t i = 0; i < 3; ++i)
         edit.push_back(
-            {QStringLiteral("file column %1").arg(i), 7, int(21 + i), false, [&e, i] { return e.FileColTexts[i]; }});
+            {QStringLiteral("file column %1").arg(i), 7, int(21 + i), false, [&e, i] { return e.FileColText(int(i)); }});
     check("project edit dialog", edit);
 
     // The dialogs the program's interaction installs for a project, with

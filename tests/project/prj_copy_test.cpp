@@ -89,7 +89,7 @@ TEST_F(PrjCopyTest, FilesOfOneNameNeverOverwriteASourceOrEachOther)
     EXPECT_EQ(prj.CopyPrj(false), 1);
     expectContent(QStringLiteral("dest/Same.wr5"), QStringLiteral("a/Same.wr5"));
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg, (QStringList{prj.MsgCopyErrText, QStringLiteral("Same.wr5")}));
+    EXPECT_EQ(ui->messages[0].Msg, (QStringList{prj.MsgCopyErrText(), QStringLiteral("Same.wr5")}));
     EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(ui->messages[0].Icon, pmiError);
     // Into the folder of the first: the second would replace a source.
@@ -113,15 +113,15 @@ TEST_F(PrjCopyTest, FailuresAreListedAndTheRestIsCopied)
     EXPECT_EQ(prj.CopyPrj(false), 1);
     EXPECT_EQ(readBytes(path(QStringLiteral("src/p.pr5"))), before);
     ASSERT_EQ(ui->messages.size(), 2u);
-    EXPECT_EQ(ui->messages[0].Msg, prj.MsgOverride);
+    EXPECT_EQ(ui->messages[0].Msg, prj.MsgOverride());
     EXPECT_EQ(ui->messages[1].Msg,
-              (QStringList{prj.MsgCopyErrText, QStringLiteral("p.pr5"), QStringLiteral("Gone.dw5")}));
+              (QStringList{prj.MsgCopyErrText(), QStringLiteral("p.pr5"), QStringLiteral("Gone.dw5")}));
 
     ui->messages.clear();
     EXPECT_EQ(prj.CopyPrj(false), 1);
     expectContent(QStringLiteral("dest/Here.dw5"), QStringLiteral("src/Here.dw5"));
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg, (QStringList{prj.MsgCopyErrText, QStringLiteral("Gone.dw5")}));
+    EXPECT_EQ(ui->messages[0].Msg, (QStringList{prj.MsgCopyErrText(), QStringLiteral("Gone.dw5")}));
 }
 
 TEST_F(PrjCopyTest, CancelledOrWrongNameCopiesNothing)

@@ -16,6 +16,8 @@
 
 #include "prj_fixture.h"
 #include "sample_inverter.h"
+#include "srb_builder.h"
+#include "config/lang_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,15 +247,15 @@ TEST_F(DiscoveryTest, AddInvReadsAConfigurationThatIsNotOnDiskAndOffersToSaveIt)
         EXPECT_EQ(inv->Cfg->TypeName, QStringLiteral("VX-210"));
         ASSERT_EQ(int(ui2->messages.size()), c.messages);
         const auto& q = ui2->messages[0];
-        EXPECT_EQ(q.Msg, prj.MsgSave);
-        EXPECT_EQ(q.Buttons, prj.YesNoButtons);
+        EXPECT_EQ(q.Msg, prj.MsgSave());
+        EXPECT_EQ(q.Buttons, prj.YesNoButtons());
         EXPECT_EQ(q.Icon, pmiConfirmation);
         EXPECT_EQ(q.P1, QStringLiteral("21"));
         EXPECT_EQ(q.P2, QStringLiteral("2"));
         EXPECT_EQ(QFile::exists(saved), c.fileWritten);
         if (c.messages == 2) {
             const auto& e = ui2->messages[1];
-            EXPECT_EQ(e.Msg, prj.MsgErrWrToFile + QStringList{QStringLiteral("The folder does not exist.")});
+            EXPECT_EQ(e.Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("The folder does not exist.")});
             EXPECT_EQ(e.Icon, pmiError);
             EXPECT_EQ(e.P1, prj.BinPath + TVortalinCfgList::BinFileName(21));
         }
@@ -299,8 +301,8 @@ TEST_F(DiscoveryTest, AddInvWithANumberNeitherOnDiskNorReadableAsksToChoose)
     ui2->messageAnswers = {1};
     EXPECT_EQ(prj.AddInv(5, 0, QStringLiteral("N"), prANSI, false), -2);
     ASSERT_EQ(ui2->messages.size(), 1u);
-    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgNotOnDisc);
-    EXPECT_EQ(ui2->messages[0].Buttons, prj.NotOnDiscButtons);
+    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgNotOnDisc());
+    EXPECT_EQ(ui2->messages[0].Buttons, prj.NotOnDiscButtons());
     EXPECT_EQ(ui2->messages[0].Icon, pmiInformation);
     EXPECT_EQ(ui2->messages[0].P1, QStringLiteral("5"));
     EXPECT_EQ(ui2->messages[0].P2, QStringLiteral("30"));
@@ -387,8 +389,20 @@ TEST_F(DiscoveryTest, SearchFindsTheInvertersOnTheLineWithItsProgress)
 {
     din.addInverter(qeltest::sampleInverter(2, 21));
     din.addInverter(qeltest::sampleInverter(3, 25));
-    prj.MsgInvSearchTitle = progress->searchTitle = QStringLiteral("Searching");
-    prj.MsgCancelText = QStringLiteral("Stop");
+    // The search window's title and cancel caption come from the texts.
+    qeltest::SrbBuilder b;
+    for (int sec = 0; sec < 8; ++sec)
+        b.sections[sec] = {};  // every section present, so the offsets hold
+    b.sections[0].resize(8, {"0.x"});
+    b.sections[0][7] = {"Stop"};
+    b.sections[7].resize(54, {"7.x"});
+    b.sections[7][43] = {"Umrichter"};
+    b.sections[7][53] = {"Searching"};
+    TVortalinText texts;
+    texts.SetVersion(5);
+    ASSERT_TRUE(texts.LoadFromBytes(b.build()));
+    prj.SetTexts(&texts);
+    progress->searchTitle = QStringLiteral("Searching");
     prj.Remarks = QStringList{QStringLiteral("old")};
     prj.FileName = QStringLiteral("/old.pr5");
     // The former project was changed and its save declined.
@@ -514,8 +528,8 @@ TEST_F(DiscoveryTest, CancelStopsTheSearch)
     EXPECT_EQ(zelk.requestCount(), 0);
     EXPECT_EQ(progress->texts.last(), QStringLiteral("DIN66019, Inv 2, COM1, 19200baud"));
     ASSERT_EQ(ui2->messages.size(), 2u);
-    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgExtSearch);
-    EXPECT_EQ(ui2->messages[1].Msg, prj.MsgNoCfg);
+    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgExtSearch());
+    EXPECT_EQ(ui2->messages[1].Msg, prj.MsgNoCfg());
     zelk.stop();
 }
 
@@ -538,8 +552,8 @@ TEST_F(DiscoveryTest, SecondPassFindsAnInverterAtAnotherBaudRate)
     ASSERT_EQ(prj.NewPrj(QStringLiteral("Slow"), 1, 3, 5, kDin), 0);
     ASSERT_GE(ui2->messages.size(), 1u);
     const auto& q = ui2->messages[0];
-    EXPECT_EQ(q.Msg, prj.MsgExtSearch);
-    EXPECT_EQ(q.Buttons, prj.YesNoButtons);
+    EXPECT_EQ(q.Msg, prj.MsgExtSearch());
+    EXPECT_EQ(q.Buttons, prj.YesNoButtons());
     EXPECT_EQ(q.Icon, pmiConfirmation);
     EXPECT_EQ(q.P1, QStringLiteral("1 - 3, COM1, 19200baud"));
     EXPECT_EQ(q.P2, QString());
@@ -588,7 +602,7 @@ TEST_F(DiscoveryTest, SearchThatFindsNothingRestoresTheRateAndReportsFreedEntrie
         EXPECT_EQ(rates[1], QStringLiteral("DIN66019, Inv 1, COM1, 1200baud"));
         EXPECT_EQ(rates[8], QStringLiteral("DIN66019, Inv 1, COM1, 115200baud"));
         ASSERT_EQ(ui2->messages.size(), 2u);
-        EXPECT_EQ(ui2->messages[1].Msg, prj.MsgNoCfg);
+        EXPECT_EQ(ui2->messages[1].Msg, prj.MsgNoCfg());
         EXPECT_EQ(ui2->messages[1].Icon, pmiConfirmation);
         // The old entry was freed: bit 4 makes the main window restart the scheduler.
         ASSERT_EQ(changes.size(), 1u);
@@ -638,7 +652,7 @@ TEST_F(DiscoveryTest, BusSearchOrderAndInterbusFromAddressTwo)
     EXPECT_EQ(progress->positions.back(), (std::pair{QStringLiteral("Interbus, Inv 2"), 2}));
     // No serial protocol: no extended search question, only the last one.
     ASSERT_EQ(ui2->messages.size(), 1u);
-    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgNoCfg);
+    EXPECT_EQ(ui2->messages[0].Msg, prj.MsgNoCfg());
 }
 
 // ---------------------------------------------------------------- ChangeCfgId

@@ -164,8 +164,8 @@ TEST_F(PrjEdit, AddressChangeWithLinkedFiles)
             return true;
         });
         ASSERT_EQ(eui->messages.size(), 1u);
-        EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().ChgCfgIdInfo);
-        EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Übernehmen", "&Entfernen", "&Abbrechen"}));
+        EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().ChgCfgIdInfo());
+        EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Übernehmen", "&Dateien entfernen", "&Abbrechen"}));
         EXPECT_EQ(eui->messages[0].Title, QStringLiteral("Achtung"));
         EXPECT_EQ(eui->messages[0].Cancel, 2);
         const int adr = c.moved ? 5 : 3;
@@ -206,10 +206,10 @@ TEST_F(PrjEdit, ConflictsAreRefusedWhileEditing)
     EXPECT_EQ(eui->invEdits[0].InvAdr, 0);  // the first free address
     EXPECT_EQ(eui->invEdits[0].Prot, prANSI);
     ASSERT_EQ(eui->messages.size(), 4u);
-    EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().InvAdrInUse);
-    EXPECT_EQ(eui->messages[1].Msg, prj.PrjEdit().ToManyZelk);
-    EXPECT_EQ(eui->messages[2].Msg, prj.PrjEdit().ToManyZelk);
-    EXPECT_EQ(eui->messages[3].Msg, prj.PrjEdit().InvAdrInUse);
+    EXPECT_EQ(eui->messages[0].Msg, prj.PrjEdit().InvAdrInUse());
+    EXPECT_EQ(eui->messages[1].Msg, prj.PrjEdit().ToManyZelk());
+    EXPECT_EQ(eui->messages[2].Msg, prj.PrjEdit().ToManyZelk());
+    EXPECT_EQ(eui->messages[3].Msg, prj.PrjEdit().InvAdrInUse());
     EXPECT_EQ(eui->messages[1].Buttons, QStringList{"&OK"});
     EXPECT_EQ(inv, (QStringList{"3|N|21|DIN 66019", "12|Seven|25|Zelk"}));
     // One Zelk entry, at the new address.
@@ -341,7 +341,7 @@ TEST_F(PrjEdit, RemovingAnInverterWithFilesNeedsTheAnswer)
         return true;
     });
     EXPECT_EQ(eui->messages.size(), 2u);
-    EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Entfernen", "&Abbrechen"}));
+    EXPECT_EQ(eui->messages[0].Buttons, (QStringList{"&Dateien entfernen", "&Abbrechen"}));
     EXPECT_EQ(sel, (std::vector<int>{0, -1}));
     EXPECT_EQ(prj.InvCount(), 0);
     EXPECT_EQ(changes.back() & pcInvRemoved, pcInvRemoved);

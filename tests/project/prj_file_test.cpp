@@ -2,6 +2,9 @@
 // reader's tolerance and failure rules, saving and the project for one file.
 
 #include "prj_fixture.h"
+#include "srb_builder.h"
+
+#include "config/lang_texts.h"
 
 #include "config/cfg_codes.h"
 
@@ -454,7 +457,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     ASSERT_EQ(ui->messages.size(), 1u);
     // With the system's reason, in the program's English words where no
     // language texts are given.
-    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile + QStringList{QStringLiteral("The folder does not exist.")});
+    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("The folder does not exist.")});
     EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0OK")});
     EXPECT_EQ(ui->messages[0].Icon, pmiError);
     EXPECT_EQ(ui->messages[0].P1, bad);
@@ -554,7 +557,16 @@ TEST_F(PrjFileTest, NewPrjForFileAddsDistinctNumbersAndOneWindow)
     makeCfgFile(5);
     ASSERT_EQ(prj.AddInv(7, 8, QStringLiteral("Former"), prANSI, false), 0);
     prj.FileName = QStringLiteral("/old.pr5");
-    prj.DefPrjName = QStringLiteral("Neu");
+    qeltest::SrbBuilder b;
+    for (int sec = 0; sec < 8; ++sec)
+        b.sections[sec] = {};  // every section present, so the offsets hold
+    b.sections[3] = {{"Neu"}};
+    b.sections[7].resize(44, {"7.x"});
+    b.sections[7][43] = {"Umrichter"};
+    TVortalinText texts;
+    texts.SetVersion(5);
+    ASSERT_TRUE(texts.LoadFromBytes(b.build()));
+    prj.SetTexts(&texts);
     changes.clear();
     protChanges.clear();
     EXPECT_EQ(prj.NewPrjForFile(QStringLiteral("/Lists/A.dw5"), 8, 8, -1, 5, wkDownList), 0);

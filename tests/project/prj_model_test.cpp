@@ -2,6 +2,10 @@
 // add-file question, settings and saved windows.
 
 #include "prj_fixture.h"
+#include "srb_builder.h"
+
+#include "config/lang_texts.h"
+#include "project/prj_edit_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -233,15 +237,34 @@ TEST_F(PrjModelTest, SettingsReadAndWriteAsText)
     prj.SetWatchInterval(86400);
     EXPECT_DOUBLE_EQ(prj.WatchIntervalDays(), 1.0);
 
+    // The built-in German texts until the language texts are given.
     EXPECT_EQ(prj.MsgErrWrToFileText(), QStringLiteral("Datei @P1\nkonnte nicht geschrieben werden"));
-    prj.SetMsgErrWrToFileText(QStringLiteral("File @P1\ncould not be written"));
-    EXPECT_EQ(prj.MsgErrWrToFile.size(), 2);
-    prj.SetMsgYesText(QStringLiteral("Yes"));
-    prj.SetMsgNoText(QStringLiteral("No"));
-    EXPECT_EQ(prj.YesNoButtons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(prj.MsgErrWrToFile().size(), 2);
+    EXPECT_EQ(prj.YesNoButtons(), (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
     EXPECT_EQ(prj.MsgNotOnDiscCancelText(), QStringLiteral("&Abbrechen"));
     EXPECT_EQ(prj.MsgOldIdText(), QStringLiteral("&Alte CFG-ID beibehalten"));
-    EXPECT_TRUE(prj.MsgNoCfgText().isEmpty());
+    EXPECT_EQ(prj.DefInvName(), QStringLiteral("Umrichter"));
+
+    // Then every text, and the dialog rows', is the language's entry.
+    qeltest::SrbBuilder b;
+    for (int sec = 0; sec < 7; ++sec)
+        b.sections[sec] = {};  // present, so the offsets of section 7 hold
+    for (int i = 0; i < 60; ++i)
+        b.sections[7].push_back({"7." + QByteArray::number(i)});
+    b.sections[7][58] = {"File @P1", "could not be written"};
+    TVortalinText t;
+    t.SetVersion(5);
+    ASSERT_TRUE(t.LoadFromBytes(b.build()));
+    const TPrjEditRows& before = prj.PrjEdit();
+    prj.SetTexts(&t);
+    EXPECT_EQ(prj.MsgErrWrToFile(), (QStringList{QStringLiteral("File @P1"), QStringLiteral("could not be written")}));
+    EXPECT_EQ(prj.YesNoButtons(), (QStringList{QStringLiteral("7.41"), QStringLiteral("7.42")}));
+    EXPECT_EQ(prj.NotOnDiscButtons(), (QStringList{QStringLiteral("7.57"), QStringLiteral("7.10")}));
+    EXPECT_EQ(prj.MsgNoCfgText(), QStringLiteral("7.49"));
+    EXPECT_EQ(before.ButtonText(7), QStringLiteral("7.36"));
+    EXPECT_EQ(before.InvColText(3), QStringLiteral("7.20"));
+    // A key the file lacks reads "???", not the built-in text.
+    EXPECT_EQ(prj.MsgCancelText(), QStringLiteral("???"));
 }
 
 TEST_F(PrjModelTest, SavedWindowsByIndex)

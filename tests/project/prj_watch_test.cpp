@@ -211,8 +211,8 @@ TEST_F(WatchTest, WrongNumberQuestion)
     watch->WatchResponse(Answer(3, 0, 9), 0);
     ASSERT_EQ(ui2->messages.size(), 1u);
     const auto& q = ui2->messages[0];
-    EXPECT_EQ(q.Msg, prj.MsgWrongId);
-    EXPECT_EQ(q.Buttons, prj.NewOldIdButtons);
+    EXPECT_EQ(q.Msg, prj.MsgWrongId());
+    EXPECT_EQ(q.Buttons, prj.NewOldIdButtons());
     EXPECT_EQ(q.Title, QString());
     EXPECT_EQ(q.Icon, pmiInformation);
     EXPECT_EQ(std::tuple(q.P1, q.P2, q.P3), std::tuple(QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("9")));
