@@ -480,13 +480,20 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && o->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(o);
-            const Qt::WindowType type = w->windowType();
-            if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
-                && !e->spontaneous() && !w->property(kKeepPlace).toBool())
-                FitTexts(w);
-        }
+        if ((e->type() != QEvent::Show && e->type() != QEvent::Resize) || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            return false;
+        if (e->type() == QEvent::Show && !e->spontaneous() && !PlaceKept(w))
+            FitTexts(w);
+        // A size the window system gives a shown window in its normal state
+        // is the user's (Qt passes one on only when it differs from the
+        // program's own).
+        else if (e->type() == QEvent::Resize && e->spontaneous() && w->isVisible()
+                 && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            KeepPlace(w);
         return false;
     }
 };
@@ -506,6 +513,11 @@ void KeepPlace(QWidget* Window)
 {
     if (Window)
         Window->setProperty(kKeepPlace, true);
+}
+
+bool PlaceKept(const QWidget* Window)
+{
+    return Window && Window->property(kKeepPlace).toBool();
 }
 
 QString DescribeCutTexts(const QList<TCutText>& Cuts)

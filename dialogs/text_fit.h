@@ -45,13 +45,17 @@ int CaptionWidthNeeded(const QWidget* Window);
 void FitTexts(QWidget* Window);
 
 // From now on every top-level window of the program fits its texts when it
-// is shown, until it is given a place (KeepPlace). The programs' entries
-// call it once.
+// is shown, until it is given a place (KeepPlace); a window the user sizes
+// (the window system resizes it in its normal state) has been given one.
+// The programs' entries call it once.
 void InstallTextFit();
 // Window has been given its place (by an arrangement, a record): its texts
 // were fitted when it first opened, and a later show leaves it at that
 // place rather than widening it again for a text it cuts there.
 void KeepPlace(QWidget* Window);
+// Whether Window has been given its place. A text that appears later (a
+// read-out) is then cut or wraps inside the window rather than widening it.
+bool PlaceKept(const QWidget* Window);
 
 // "Window/Control: "text" needs N, has M" lines for a report.
 QString DescribeCutTexts(const QList<TCutText>& Cuts);

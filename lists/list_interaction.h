@@ -20,6 +20,15 @@ public:
     // The save dialog: the chosen path, empty when cancelled. It never asks
     // about overwriting; the window does that itself.
     virtual QString ChooseSaveFile(const TSaveDlgOptions& Options) = 0;
+
+    // A message that needs no answer, asked by a scheduler's call: the
+    // program's dialogs show it once that call has returned and no other
+    // message box or dialog is open. Here: Message at once.
+    virtual void Tell(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
+                      const QString& P1, const QString& P2, const QString& P3)
+    {
+        Message(Msg, Buttons, Title, Icon, P1, P2, P3, 0, -1);
+    }
 };
 
 // Used until the program installs its dialogs. Every question is answered

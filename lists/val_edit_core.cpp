@@ -178,7 +178,8 @@ void TValEditCore::showError(int Status, bool RangeForm)
         line = Texts->GetErrorText(Status);
     else
         line = (RangeForm ? QStringLiteral("Error code : ") : QStringLiteral("Error code :")) + QString::number(Status);
-    Interaction().Message({line}, OkButtons, QString(), pmiError, QString(), QString(), QString(), 0, -1);
+    // Asked by the scheduler's call.
+    Interaction().Tell({line}, OkButtons, QString(), pmiError, QString(), QString(), QString());
 }
 
 void TValEditCore::GiveNextReq(TReqRec& Req)
@@ -254,7 +255,7 @@ void TValEditCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
     OrgValue = s.Value;
     if (Para && (Para->Flags & ParaFlag::ConfirmWrite)) {
         const QString line = Texts ? Texts->GetErrorText(18) : QStringLiteral("Operation succesfully executed");
-        Interaction().Message({line}, OkButtons, QString(), pmiInformation, QString(), QString(), QString(), 0, -1);
+        Interaction().Tell({line}, OkButtons, QString(), pmiInformation, QString(), QString(), QString());
     }
     if (CloseOnOK)
         close();

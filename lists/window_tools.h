@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QObject;
 class TDragDrop;
 class TFrmvortalinprint;
 class TProgCfg;
@@ -64,4 +65,12 @@ struct TWindowTools {
     // button pressed.
     int ShowMessage(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
                     const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) const;
+    // The same for a message that needs no answer, asked by a handler of
+    // Context's own (a scheduler answer, a timer): shown once that handler
+    // has returned and no other message box or dialog of the program is
+    // open, else when it has closed; not at all when Context is gone by
+    // then. A question whose answer the caller waits for uses ShowMessage.
+    void ShowMessageLater(QObject* Context, const QStringList& Msg, const QStringList& Buttons,
+                          const QString& Title, int Icon, const QString& P1, const QString& P2,
+                          const QString& P3, int Default, int Cancel) const;
 };

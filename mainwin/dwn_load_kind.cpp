@@ -28,3 +28,11 @@ void TDwnLoadKind::HexDisplayChanged()
     for (TDwnLoad* w : windows_.Open())
         w->RefreshList();
 }
+
+void TDwnLoadKind::ProjectChanged(TPrjChanges Chg)
+{
+    if (!(Chg & pcInvName))
+        return;
+    for (TDwnLoad* w : windows_.Open())
+        w->CaptionChanged();
+}

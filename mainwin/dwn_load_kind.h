@@ -18,6 +18,8 @@ public:
     QWidget* ShowFile(int Inv, int Lng, const QString& FileName) override;
     void SaveParas(int Inv, int Lng) override;
     void HexDisplayChanged() override;
+    // An inverter renamed: the captions that name it.
+    void ProjectChanged(TPrjChanges Chg) override;
 
 private:
     TDwnLoadWindows windows_;

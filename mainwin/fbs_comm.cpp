@@ -37,7 +37,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 TFbsComm::TFbsComm(std::shared_ptr<IFbsInteraction> Ui, const TWindowTools& Env, QWidget* Parent)
     : QWidget(Parent, Qt::Window)
-    , FUi(Ui ? std::move(Ui) : std::make_shared<TFbsInteractionDlg>(Env.InvSel, Env.ButtonLists))
+    , FUi(Ui ? std::move(Ui) : std::make_shared<TFbsInteractionDlg>(Env, this))
 {
     setObjectName(QStringLiteral("FbsComm"));
     setWindowTitle(QStringLiteral("FeldBus-Kommunikation"));
@@ -162,17 +162,15 @@ void TFbsComm::SetField(const char* Name, const QString& Text)
 
 // ------------------------------------------------------------- the dialogs
 
-TFbsInteractionDlg::TFbsInteractionDlg(TfrmInvSel* InvSel, const TButtonLists* Lists)
-    : invSel_(InvSel), lists_(Lists)
-{
-}
+TFbsInteractionDlg::TFbsInteractionDlg(const TWindowTools& Env, QObject* Context) : env_(Env), context_(Context) {}
 
 void TFbsInteractionDlg::Message(const QString& Text)
 {
-    UserMessageDlg(QStringList{Text}, ButtonListOf(lists_, 1), QString(), icNone, QString(), QString(), QString(), 0, 0);
+    env_.ShowMessageLater(context_, QStringList{Text}, ButtonListOf(env_.ButtonLists, 1), QString(), icNone,
+                          QString(), QString(), QString(), 0, 0);
 }
 
 int TFbsInteractionDlg::SelectInv(const QString& Prompt, int16_t& InvAdr)
 {
-    return invSel_ ? invSel_->SelectInv(Prompt, InvAdr) : 2;
+    return env_.InvSel ? env_.InvSel->SelectInv(Prompt, InvAdr) : 2;
 }

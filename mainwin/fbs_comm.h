@@ -66,17 +66,18 @@ private:
     std::unique_ptr<TFbsCommLogic> FLogic;
 };
 
-// The real dialogs: the message dialog with button list 1 (OK) of the lists
-// given and the inverter selection dialog given (TfrmInvSel; without it the
-// choice is cancelled).
+// The real dialogs: the message dialog with button list 1 (OK) of the tools
+// given, and their inverter selection dialog (TfrmInvSel; without it the
+// choice is cancelled). A message comes from the scheduler's calls: it waits
+// for a message box or dialog that is open meanwhile.
 class TFbsInteractionDlg : public IFbsInteraction {
 public:
-    explicit TFbsInteractionDlg(TfrmInvSel* InvSel = nullptr, const TButtonLists* Lists = nullptr);
+    TFbsInteractionDlg(const TWindowTools& Env, QObject* Context);
     void Message(const QString& Text) override;
     // TfrmInvSel.SelectInv of the selection dialog given.
     int SelectInv(const QString& Prompt, int16_t& InvAdr) override;
 
 private:
-    QPointer<TfrmInvSel> invSel_;
-    const TButtonLists* lists_;
+    TWindowTools env_;
+    QPointer<QObject> context_;
 };

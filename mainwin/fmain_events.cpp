@@ -7,6 +7,7 @@
 #include "config/prog_cfg.h"
 #include "dialogs/qt_translations.h"
 #include "mainwin/editor_windows.h"
+#include "mainwin/fbs_comm.h"
 #include "project/prj_paths.h"
 
 using namespace fmain_detail;
@@ -40,6 +41,8 @@ void TFMain::PrjDataInvListChanged(QObject*, TPrjChanges PrjChg)
     if ((PrjChg & pcGeneral) && !prjLoading_)
         setWindowTitle(PrjCaption());
     forEachKind([PrjChg](IWindowKind& k) { k.ProjectChanged(PrjChg); });
+    if ((PrjChg & pcInvName) && FbsComm && FbsComm->Logic().Registered())
+        FbsComm->Logic().InvListChanged();  // its caption names the inverter
 }
 
 void TFMain::PrjDataInvProtChanged(QObject*, int InvAdr, TProt pr)

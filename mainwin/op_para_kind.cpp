@@ -27,3 +27,12 @@ void TOpParaKind::HexDisplayChanged()
         if (w)
             w->InvalidateValues();
 }
+
+void TOpParaKind::ProjectChanged(TPrjChanges Chg)
+{
+    if (!(Chg & pcInvName))
+        return;
+    for (const QPointer<Top_para>& w : windows_)
+        if (w)
+            w->SetCaption();
+}

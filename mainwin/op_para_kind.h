@@ -5,7 +5,8 @@
 
 // The operator-parameter windows as the main window reaches them: opened
 // for an inverter from the menu entry and at restore, redrawn when the
-// hexadecimal display changes. They open with the tools given; the windows
+// hexadecimal display changes, their captions renewed when an inverter is
+// renamed. They open with the tools given; the windows
 // still open are freed with this object.
 class TOpParaKind : public IWindowKind {
 public:
@@ -18,6 +19,7 @@ public:
 
     QWidget* Show(int Inv, int Lng, const QString& FileName) override;
     void HexDisplayChanged() override;
+    void ProjectChanged(TPrjChanges Chg) override;
 
 private:
     TOpParaWindows windows_;

@@ -22,3 +22,12 @@ QWidget* TQuintelKind::Show(int Inv, int Lng, const QString&)
 {
     return ShowQuintelWindow(env_, Inv, Lng);
 }
+
+void TQuintelKind::ProjectChanged(TPrjChanges Chg)
+{
+    if (!(Chg & pcInvName))
+        return;
+    for (const QPointer<TfrmCpWindow>& w : windows_)
+        if (w)
+            w->UpdateCaption();
+}

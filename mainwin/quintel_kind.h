@@ -18,6 +18,8 @@ public:
 
     QWidget* Show(int Inv, int Lng, const QString& FileName) override;
     void TextsChanged(const TVortalinText& Texts, const TProgCfg& Cfg) override;
+    // An inverter renamed: the captions that name it.
+    void ProjectChanged(TPrjChanges Chg) override;
 
 private:
     TQuintelWindows windows_;

@@ -47,3 +47,9 @@ void TScopeKind::HexDisplayChanged()
     if (scope_->ScopeOpen())
         scope_->RefreshDisplay();
 }
+
+void TScopeKind::ProjectChanged(TPrjChanges Chg)
+{
+    if ((Chg & pcInvName) && scope_->ScopeOpen())
+        scope_->CaptionChanged();
+}

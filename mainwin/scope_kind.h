@@ -23,6 +23,8 @@ public:
 
     QWidget* Show(int Inv, int Lng, const QString& FileName) override;
     void HexDisplayChanged() override;
+    // An inverter renamed: the caption that names it.
+    void ProjectChanged(TPrjChanges Chg) override;
 
 private:
     std::unique_ptr<TSetScopeEditorsDlg> editors_;

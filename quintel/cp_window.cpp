@@ -86,10 +86,10 @@ TfrmCpWindow::TfrmCpWindow(const TCpWindowEnv& Env, int a, int Language, QWidget
     env_.MainForm.SetContextFuncs(nullptr);
     env_.MainForm.SetContextFuncs(&ContextItems);
     // 2. The inverter and the caption.
-    core_.OnCaptionChanged = [this] { updateCaption(); };
+    core_.OnCaptionChanged = [this] { UpdateCaption(); };
     core_.OnReleaseEntries = [this] { releaseEditor(); };
     core_.InvAdr = a;
-    updateCaption();
+    UpdateCaption();
     // 3. Scheduler client, not polled yet.
     core_.Register(this);
     // 4. Copy and print; the column headers.
@@ -122,7 +122,7 @@ TfrmCpWindow::~TfrmCpWindow()
     core_.Unregister();
 }
 
-void TfrmCpWindow::updateCaption() { setWindowTitle(core_.GetCaption()); }
+void TfrmCpWindow::UpdateCaption() { setWindowTitle(core_.GetCaption()); }
 
 void TfrmCpWindow::applyWidths()
 {

@@ -38,6 +38,8 @@ public:
     TContextList ContextItems;
 
     QString GetCaption() const { return core_.GetCaption(); }
+    // The caption again, from the inverter's name now.
+    void UpdateCaption();
     void Restart() { core_.Restart(); }
     void SelectInverter();
     void CopyToClipboard() { core_.CopyToClipboard(); }
@@ -56,7 +58,6 @@ protected:
 
 private:
     void applyWidths();
-    void updateCaption();
     void releaseEditor();
     bool editorShown() const;
 

@@ -6,8 +6,6 @@
 #include "project/vortalin_prj.h"
 
 #include <QLocale>
-#include <QApplication>
-#include <QTimer>
 
 TCpWindowCore::TCpWindowCore(TCpWindowEnv& Env, int Language_, QObject* parent)
     : QObject(parent), Language(Language_), env_(Env)
@@ -34,25 +32,13 @@ int TCpWindowCore::Message(const QStringList& Lines, const QString& Title, int I
     return env_.ShowMessage(Lines, buttons, Title, Icon, P1, P2, QString(), 0, -1);
 }
 
-// Shown once the scheduler's or the main window's call has returned, so that
-// the other clients keep running while the message is open. A message box
-// of another caller that is open meanwhile (the main window's own after it
-// opened a project) is answered first: this one comes after it, not over it.
+// Asked from the scheduler's or the main window's call: shown once that call
+// has returned, so that the other clients keep running while it is open, and
+// after a message box or dialog of another caller that is open meanwhile
+// (the main window's own after it opened a project), not over it.
 void TCpWindowCore::queueMessage(const QStringList& Lines, const QString& P1, const QString& P2)
 {
-    QTimer::singleShot(0, this, [this, Lines, P1, P2] {
-        if (QApplication::activeModalWidget()) {
-            queueMessageLater(Lines, P1, P2);
-            return;
-        }
-        Message(Lines, GetCaption(), icError, P1, P2);
-    });
-}
-
-void TCpWindowCore::queueMessageLater(const QStringList& Lines, const QString& P1, const QString& P2)
-{
-    constexpr int kRecheckMs = 50;
-    QTimer::singleShot(kRecheckMs, this, [this, Lines, P1, P2] { queueMessage(Lines, P1, P2); });
+    env_.ShowMessageLater(this, Lines, lines(0, 6), GetCaption(), icError, P1, P2, QString(), 0, -1);
 }
 
 void TCpWindowCore::Register(QObject* Owner)

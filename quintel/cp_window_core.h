@@ -106,7 +106,6 @@ private:
     QString text(int s, int i) const;
     QStringList lines(int s, int i) const;
     void queueMessage(const QStringList& Lines, const QString& P1, const QString& P2);
-    void queueMessageLater(const QStringList& Lines, const QString& P1, const QString& P2);
     void appendRows();
 
     TCpWindowEnv& env_;

@@ -4,6 +4,7 @@
 #include "config/lang_texts.h"
 #include "dialogs/max_placement.h"
 #include "dialogs/print_scrollbar.h"
+#include "dialogs/text_fit.h"
 #include "scope/scope_glyphs.h"
 #include "scope/scope_plot.h"
 
@@ -214,8 +215,10 @@ void TScope::writeReadouts()
 void TScope::fitReadouts()
 {
     // The channel column grows to its widest name; the value columns share
-    // the rest, and the window widens (within the work area) until the
-    // widest read-out fits. Cells only grow while the window is open.
+    // the rest, and a window not yet given its place (by the user, an
+    // arrangement, a record) widens within the work area until the widest
+    // read-out fits; one that has been keeps its size and cuts the text.
+    // Cells only grow while the window is open.
     int first = TScopeLayout::FirstWidth;
     int values = 0;
     for (int r = 0; r < 5; ++r) {
@@ -230,7 +233,8 @@ void TScope::fitReadouts()
         const QRect f = frameGeometry(), g = geometry();
         want = std::min(want, s->availableGeometry().width() - (f.width() - g.width()));
     }
-    if (want > width() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && !IsMaxPlaced(this))
+    if (want > width() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && !IsMaxPlaced(this)
+        && !PlaceKept(this))
         resize(want, height());  // lays out again
     else if (firstGrew)
         Relayout();

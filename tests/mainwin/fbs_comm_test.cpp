@@ -13,12 +13,15 @@
 #include "sim/cards/sim_pbs_card.h"
 #include "tests/comm/card_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +463,49 @@ TEST_F(FbsWindow, ContinuousProcessDataWithOk)
     EXPECT_EQ(win->Logic().ReqMode(), TFbsCommLogic::rmPdContinuous);
     pages->setCurrentIndex(0);
     EXPECT_TRUE(Idle());
+}
+
+// The message of an answer (or of a request the driver refused) comes from
+// the scheduler's call: a message box or dialog that is open meanwhile is
+// answered first, and the message comes after it, not over it.
+TEST_F(FbsWindow, AnAnswersMessageWaitsForAnOpenDialog)
+{
+    QStringList shown;
+    TWindowTools env;
+    env.Project = &prj;
+    env.Texts = &texts;
+    env.Scheduler = sch;
+    env.Message = [&](const QStringList& Msg, const QStringList&, const QString&, int, const QString&,
+                      const QString&, const QString&, int, int) {
+        shown << Msg;
+        return 0;
+    };
+    win.reset();
+    TFbsComm real(nullptr, env);
+    real.ShowWindow();
+    real.Logic().SetInvAdr(4);
+    real.findChild<QComboBox*>(QStringLiteral("cbFunktion"))->setCurrentIndex(1);  // not over Profibus DP
+    QDialog box;
+    box.setModal(true);
+    int shownWhileOpen = -1;
+    QTimer::singleShot(0, &box, [&] {
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        real.findChild<QPushButton*>(QStringLiteral("Readbtn"))->click();
+        EXPECT_TRUE(qeltest::waitUntil([&] { return real.Logic().ReqMode() == 0; }, 10000));
+        // After the events posted so far: a message that did not wait
+        // would have been shown by then.
+        QMetaObject::invokeMethod(
+            &box,
+            [&] {
+                shownWhileOpen = int(shown.size());
+                box.accept();
+            },
+            Qt::QueuedConnection);
+    });
+    box.exec();
+    EXPECT_EQ(shownWhileOpen, 0);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Unsupported service 13")});
 }
 
 } // namespace

@@ -38,7 +38,11 @@ public:
     int ChooseCfg(int, bool) override { return -1; }
     bool EditInv(TInvEditData&) override { return false; }
     int AskAddFile(const QString& FileName, const QStringList& Choices) override;
+    // The project dialog: what onEditPrj does to its rows, and whether it
+    // confirms (none: cancelled).
+    bool EditPrj(TPrjEditRows& Rows) override { return onEditPrj && onEditPrj(Rows); }
 
+    std::function<bool(TPrjEditRows&)> onEditPrj;
     std::deque<int> messageAnswers;
     std::deque<QString> saveAnswers;
     std::deque<int> addFileAnswers;

@@ -192,9 +192,15 @@ TEST_F(CpWindowTest, ItsMessageWaitsForAnotherMessageBoxThatIsOpen)
     QTimer::singleShot(0, &other, [&] {
         ASSERT_EQ(QApplication::activeModalWidget(), &other);
         ASSERT_TRUE(ShowQuintelWindow(env, 9, 0));  // no project entry: message (0,15)
-        qeltest::runEventLoopFor(200);
-        shownWhileOpen = int(messages.size());
-        other.accept();
+        // Posted after the window asked for its message: by the time it
+        // runs, a message that did not wait would have been shown.
+        QMetaObject::invokeMethod(
+            &other,
+            [&] {
+                shownWhileOpen = int(messages.size());
+                other.accept();
+            },
+            Qt::QueuedConnection);
     });
     other.exec();
     EXPECT_EQ(shownWhileOpen, 0);

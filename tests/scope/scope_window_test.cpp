@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace scopetest {
 
@@ -405,6 +406,52 @@ TEST_F(ScopeWindowTest, StatusBlink)
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_TRUE(w->Panel1->isEnabled());
     EXPECT_FALSE(w->eventFilter(w->SpeedButton1, &hint));
+}
+
+// A window given its size by an arrangement or a record, or sized by the
+// user, keeps it when the cursor read-outs appear: they are cut inside it
+// (their tool tips hold them whole).
+TEST_F(ScopeWindowTest, ReadOutsDoNotWidenAWindowThatWasGivenItsSize)
+{
+    InstallTextFit();
+    const struct {
+        const char* how;
+        bool byUser;
+    } cases[] = {{"arranged", false}, {"sized by the user", true}};
+    addInv(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        w = std::make_unique<TScope>(env);
+        w->Engine().Interaction = ui;
+        w->MainForm = &mainForm;
+        w->resize(557, 400);
+        w->ShowScope(1, 0, QString());
+        ASSERT_TRUE(w->isVisible());
+        if (c.byUser) {
+            // What the window system passes on when the user drags the frame.
+            w->windowHandle()->resize(200, 400);
+            ASSERT_TRUE(qeltest::waitUntil([&] { return w->width() == 200; }));
+        } else {
+            w->resize(200, 400);
+            KeepPlace(w.get());
+        }
+        record(400);
+        w->Engine().Setup.TimeBase() = 2000;
+        w->RedrawAll();
+        w->C1vert->trigger();
+        w->C2Vert->trigger();
+        ASSERT_TRUE(w->Display().ShowReadouts);
+        ASSERT_TRUE(w->Readout[1][0]->isVisible());
+        w->Display().SelCursor = 0;
+        w->Display().MouseMove(100, 10);
+        w->Display().SelCursor = 1;
+        w->Display().MouseMove(300, 10);
+        w->DrawCursors(0);
+        ASSERT_FALSE(w->Readout[1][1]->text().isEmpty());
+        EXPECT_EQ(w->width(), 200);
+        EXPECT_LE(w->Readout[3][0]->geometry().right(), 200);
+        EXPECT_FALSE(FindCutTexts(w.get()).isEmpty());  // cut, not widened for
+    }
 }
 
 TEST_F(ScopeWindowTest, CursorsOverTheTracesAndScreenshots)
