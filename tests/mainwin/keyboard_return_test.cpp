@@ -222,25 +222,24 @@ TEST_F(KeyboardReturn, AListOpenedWithAMessageHasTheKeyboardOnceItIsAnswered)
         junk.write("this is no list\r\n\x01\x02\x03\r\n");
         junk.close();
         ui->openAnswers = {file};
-        const size_t before = ui->messages.size();
         QSet<QWidget*> seen;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 seen.insert(w);
+        // The message comes from the list's own box or through the bar's.
         bool answered = false;
+        qeltest::answerModal([&](QDialog& d) {
+            answered = true;
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
         ui->onMessage = [&] {
-            qeltest::answerModal([&](QDialog& d) {
-                answered = true;
-                QTest::keyClick(&d, Qt::Key_Return);
-            });
             const ShownMessage& m = ui->messages.back();
             UserMessageDlg(m.Msg, m.Buttons, m.Title, m.Icon, m.P1, m.P2, m.P3, 0, -1);
         };
         // Ctrl+O in the explorer is the bar's Open.
         QTest::keyClick(explorer, Qt::Key_O, Qt::ControlModifier);
         ui->onMessage = nullptr;
-        ASSERT_GT(ui->messages.size(), before) << "no message for the damaged list";
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(answered) << "no message for the damaged list";
         QWidget* opened = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName().startsWith(QLatin1String(c.prefix)) && !seen.contains(w))

@@ -9,12 +9,14 @@
 #include "lists/dwn_load_engine.h"
 #include "mainwin/menu_letters.h"
 #include "modal.h"
+#include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -303,7 +305,8 @@ TEST_F(ProgramKeys, AltWithATitlesLetterOpensThatMenuOfTheBarFromEveryWindow)
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     activate(&own, button);
     EXPECT_FALSE(opensMenu(button, file, main->MenuFile1));
-    EXPECT_EQ(clicks, 1);
+    // A button pressed by its letter clicks a moment later.
+    EXPECT_TRUE(qeltest::waitUntil([&] { return clicks == 1; }));
 
     // A modal dialog without that letter: its keys are its own.
     bool menuOpened = true;

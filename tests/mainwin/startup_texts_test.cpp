@@ -137,7 +137,7 @@ TEST_F(StartupTexts, TheMainWindowAndItsToolButtons)
         rows.push_back({button->objectName() + QStringLiteral(" hint"), s, i, false,
                         [button] { return button->toolTip(); }});
     check("main window", rows);
-    EXPECT_EQ(m->MenuFBS->text(), QStringLiteral("Feldbus"));
+    EXPECT_EQ(WithoutLetter(m->MenuFBS->text()), QStringLiteral("Feldbus"));
 }
 
 TEST_F(StartupTexts, TheProjectExplorer)
