@@ -214,27 +214,33 @@ check_keyboard_return() {
 # letters; Escape closes it, and the list keeps the keyboard.
 file_letter=f
 [ "${QEL_DEMO_LANGUAGE:-0}" = 1 ] && file_letter=d
-# The id of a menu of the program shown as a pop-up; waits up to $1 seconds.
+# The id of a window of the program shown as a pop-up (a menu), new since
+# the ids given after the first argument; waits up to $1 seconds.
 shown_menu() {
   local end=$((SECONDS + $1)) id
+  shift
   while [ $SECONDS -le $end ]; do
     for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-      xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_\(DROPDOWN\|POPUP\)_MENU' &&
-        { echo "$id"; return 0; }
+      case " $* " in *" $id "*) continue ;; esac
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$id"; return 0; }
     done
     sleep 0.1
   done
   return 1
 }
 check_bar_menu_keys() {
-  local id menu name bar_x menu_x work
+  local id menu name bar_x menu_x work shown
   read -r bar_x _ _ _ <<<"$(window_rect "$win")"
   work=$(xdotool search --onlyvisible --name 'demo\.wr5' 2>/dev/null | head -n 1 || true)
   [ -n "$work" ] || fail "no work list demo.wr5 for the bar's menu keys"
   for id in "$work" "$list"; do
     name=$(xdotool getwindowname "$id")
+    shown=$(xdotool search --onlyvisible --class . 2>/dev/null || true)
     answer "$id" "alt+$file_letter"
-    menu=$(shown_menu 10) || fail "Alt+$file_letter in \"$name\" opened no menu of the bar"
+    menu=$(shown_menu 10 $shown) || {
+      take_screenshot "$demo/bar-menu.xwd" >/dev/null
+      fail "Alt+$file_letter in \"$name\" opened no menu of the bar (screenshot $demo/bar-menu.xwd)"
+    }
     read -r menu_x _ _ _ <<<"$(window_rect "$menu")"
     [ "$menu_x" -lt $((bar_x + 60)) ] ||
       fail "Alt+$file_letter in \"$name\" opened a menu at x $menu_x, not the bar's first (File) at $bar_x"
