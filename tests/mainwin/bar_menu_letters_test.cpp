@@ -4,6 +4,7 @@
 #include "mainwin_fixture.h"
 
 #include "mainwin/menu_letters.h"
+#include "screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,11 @@ TEST_P(BarMenuLetters, EveryEntryCarriesALetterOfItsOwnInItsMenu)
             letters.insert(c);
         }
     }
+    // A picture of the File menu with its letters, where one is asked for.
+    main->MenuFile1->popup(main->mapToGlobal(QPoint(0, 0)));
+    qeltest::saveScreenshot(*main->MenuFile1, GetParam() == 0 ? QStringLiteral("file-menu-en.png")
+                                                               : QStringLiteral("file-menu-de.png"));
+    main->MenuFile1->close();
     // The Windows menu holds the three windows, the list's menu its commands.
     EXPECT_GE(main->miWindows->actions().size(), 8);
     EXPECT_GE(main->MenuContext0->actions().size(), 3);
