@@ -11,7 +11,103 @@
 . scripts/screenshot.sh
 . scripts/window-manager.sh
 
-sim="" app="" app_out=""
+sim="" app="" app_name="" app_out=""
+
+# ---- Waits. A check waits on what it means (a window, a title, the
+# keyboard, a line of the simulator's log, a painted box) with a time-out,
+# never for a fixed time: a loaded machine makes it slower, not wrong.
+
+# Runs command $3... every tenth of a second until it succeeds, for at most
+# $2 seconds. Status 1 when it never does, or when the program of the
+# check ends first; standard error then names what was waited for ($1).
+wait_for() {
+  local what=$1 seconds=$2 end
+  shift 2
+  end=$((SECONDS + seconds))
+  until "$@"; do
+    if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
+      echo "$app_name ended while waiting for $what" >&2
+      return 1
+    fi
+    if [ $SECONDS -gt $end ]; then
+      echo "waited $seconds s for $what" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# Watches command $3... for $2 seconds; status 1, naming what was to hold
+# ($1), as soon as it fails. For what must not happen: no event says that
+# it did not, so this is a time.
+holds_for() {
+  local what=$1 end=$((SECONDS + $2))
+  shift 2
+  while [ $SECONDS -le $end ]; do
+    "$@" || { echo "this no longer held: $what" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
+# The opposite of command $@'s status, for the commands above.
+not() { ! "$@"; }
+
+# Whether the simulator's log has a line matching $1 after its first $2
+# lines (default 0).
+log_has() { tail -n +$((${2:-0} + 1)) "$log" 2>/dev/null | grep -q -- "$1"; }
+
+# Whether the program of the check has ended.
+app_ended() { ! kill -0 "$app" 2>/dev/null; }
+
+# "x y width height" of window $1's inside on the screen.
+window_rect() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
+}
+
+# Whether window $1 is shown.
+window_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# Whether window $1 has the keyboard (is the active window).
+has_keyboard() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Prints a shown window whose name matches $1 (a regular expression), of
+# window type $2 (DIALOG, NORMAL, ...; empty: any), not among the ids after
+# the first two arguments; status 1 when there is none.
+find_window() {
+  local name=$1 type=$2 id
+  shift 2
+  for id in $(xdotool search --onlyvisible --name "$name" 2>/dev/null); do
+    case " $* " in *" $id "*) continue ;; esac
+    [ -z "$type" ] || xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "= _NET_WM_WINDOW_TYPE_$type\b" || continue
+    echo "$id"
+    return 0
+  done
+  return 1
+}
+
+# Whether window $1 is painted and still: its area of a new screenshot
+# (XWD file $2) is painted (region_painted) and as it was at the last look.
+# The looks are kept in painted_look by wait_painted.
+painted_look=""
+window_painted_still() {
+  local rect look
+  rect=$(window_rect "$1" 2>/dev/null) || return 1
+  grab_screen "$2"
+  # shellcheck disable=SC2086
+  look="$rect $(region_look "$2" $rect)" || { painted_look=""; return 1; }
+  [ "$look" = "$painted_look" ] && return 0
+  painted_look=$look
+  return 1
+}
+
+# Waits up to $2 seconds until window $1 is painted on the screen and has
+# stopped changing (two looks alike), the screen then in XWD file $3;
+# $4 names the window for a failure.
+wait_painted() {
+  painted_look=""
+  wait_for "$4 painted on the screen" "$2" window_painted_still "$1" "$3"
+}
 
 # Reads the script's arguments $@ and makes sure of an X server with a
 # window manager: without a display, and always for the check, the script
@@ -89,9 +185,10 @@ end_own_x_server() {
 # The X server may still be starting (a program started too early aborts
 # without a display).
 demo_wait_for_x() {
-  for _ in $(seq 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "the X server on $DISPLAY does not answer" >&2; exit 1; }
+  wait_for "the X server on $DISPLAY" 30 x_server_answers ||
+    { echo "the X server on $DISPLAY does not answer" >&2; exit 1; }
 }
+x_server_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # Builds the tree; the check reuses a build that has program $1 (a path
 # in the build folder).
@@ -121,8 +218,8 @@ demo_simulator() {
   "$build/sim/invsim" "$@" --log "$log" --link "$link" >"$out" &
   sim=$!
   trap demo_end_processes EXIT
-  for _ in $(seq 300); do [ -s "$out" ] && break; sleep 0.1; done
-  [ -s "$out" ] || { echo "the simulator did not start" >&2; exit 1; }
+  wait_for "the simulator to say that it serves" 30 test -s "$out" ||
+    { echo "the simulator did not start" >&2; exit 1; }
 }
 
 # The install step into the demo's folder: program folder, settings store
@@ -141,6 +238,7 @@ demo_start_app() {
   shift
   "$@" >"$app_out" 2>&1 &
   app=$!
+  app_name=$(basename "$1")
 }
 
 # Ends the program started for the check.

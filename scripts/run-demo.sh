@@ -69,27 +69,21 @@ fi
 # ---- CI check
 demo_start_app "$demo/halvorn.out" "$build/apps/halvorn/halvorn" "$demo/prefix/data/demo.pr5"
 
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --onlyvisible --name '^Halvorn - demo' 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  kill -0 $app 2>/dev/null || fail "halvorn ended early"
-  sleep 0.2
-done
-[ -n "$win" ] || fail "the bar did not appear"
+win=$(wait_for "the bar \"Halvorn - demo...\"" 60 find_window '^Halvorn - demo' "") || fail "the bar did not appear"
 caption=$(xdotool getwindowname "$win")
 [ "$caption" = "Halvorn - demo.pr5" ] || fail "caption \"$caption\""
 echo "Bar: $caption"
 
-for _ in $(seq 300); do
-  grep -q 'addr=1 .*par=0x160F$' "$log" 2>/dev/null && grep -q 'addr=2 .*par=0x160F$' "$log" && break
-  sleep 0.2
-done
-grep -q 'addr=1 .*par=0x160F$' "$log" || fail "no configuration-number read of inverter 1"
-grep -q 'addr=2 .*par=0x160F$' "$log" || fail "no configuration-number read of inverter 2"
+wait_for "a configuration-number read of inverter 1 in the simulator's log" 60 log_has 'addr=1 .*par=0x160F$' ||
+  fail "no configuration-number read of inverter 1"
+wait_for "a configuration-number read of inverter 2 in the simulator's log" 60 log_has 'addr=2 .*par=0x160F$' ||
+  fail "no configuration-number read of inverter 2"
 echo "Simulator log: configuration-number reads of both inverters"
 
-sleep 0.5  # let the bar paint before the picture is taken
+# The picture (the README's) shows the bar and the explorer painted.
+wait_painted "$win" 30 "$demo/screen.xwd" "the bar" || fail "the bar is not painted"
+expl=$(wait_for "the project explorer" 30 find_window '^Project explorer' "") || fail "no project explorer"
+wait_painted "$expl" 30 "$demo/screen.xwd" "the project explorer" || fail "the project explorer is not painted"
 take_screenshot "$demo/screen.xwd"
 echo "Screenshot: $demo/screen.xwd"
 
@@ -101,29 +95,13 @@ echo "Screenshot: $demo/screen.xwd"
 # arguments, whose name matches $1 (a regular expression), of the window
 # type $3 (DIALOG, NORMAL, ...; empty: any); waits up to $2 seconds for it.
 new_window() {
-  local name=$1 seconds=$2 type=$3 id
+  local name=$1 seconds=$2 type=$3
   shift 3
-  local end=$((SECONDS + seconds))
-  while [ $SECONDS -le $end ]; do
-    for id in $(xdotool search --onlyvisible --name "$name" 2>/dev/null); do
-      case " $* " in *" $id "*) continue ;; esac
-      [ -z "$type" ] || xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "= _NET_WM_WINDOW_TYPE_$type\b" || continue
-      echo "$id"
-      return 0
-    done
-    kill -0 $app 2>/dev/null || { echo "halvorn ended" >&2; return 1; }
-    sleep 0.1
-  done
-  return 1
+  wait_for "a window \"$name\"${type:+ of type $type}" "$seconds" find_window "$name" "$type" "$@"
 }
 # Waits up to $2 seconds until window $1 is no longer shown.
 window_gone() {
-  local end=$((SECONDS + $2))
-  while [ $SECONDS -le $end ]; do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.1
-  done
-  return 1
+  wait_for "\"$(xdotool getwindowname "$1" 2>/dev/null)\" to close" "$2" not window_shown "$1"
 }
 # Presses keys in window $1 (xdotool key names).
 answer() {
@@ -132,12 +110,47 @@ answer() {
   xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
   xdotool key --clearmodifiers "$@"
 }
-# Opens the bar's File menu and presses keys in the menus from there.
-bar_menu() {
-  answer "$win" alt+f
-  sleep 0.5
-  for key in "$@"; do xdotool key "$key"; sleep 0.2; done
+# Types text $2 into window $1 once it has the keyboard (a dialog shown is
+# not yet active); $3 says what the window is.
+type_into() {
+  wait_for "$3 to have the keyboard" 30 has_keyboard "$1" ||
+    fail "\"$(xdotool getwindowname "$(xdotool getactivewindow 2>/dev/null)" 2>/dev/null)\" has the keyboard, not $3"
+  xdotool type --delay 20 "$2"
 }
+
+# ---- Menus from the keyboard. After each key the check waits until the
+# menus have answered it: one opens or closes, or its picture changes (the
+# highlight moved to another entry).
+# The menus shown (the program's pop-up windows), a line each with its id
+# and place, then a digest of their pixels on the screen.
+menus_look() {
+  local id rect rects="" shot=$demo/menus.xwd
+  grab_screen "$shot"
+  for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    rect=$(window_rect "$id" 2>/dev/null) || continue
+    echo "$id $rect"
+    rects="$rects $rect"
+  done
+  # shellcheck disable=SC2086
+  [ -z "$rects" ] || region_digest "$shot" $rects 2>/dev/null || true
+}
+# Whether the menus look other than $1 (menus_look).
+menus_changed() { [ "$(menus_look)" != "$1" ]; }
+# Presses key $2 in window $1 (a menu's letter) and keys $3... in the menus
+# from there, each once the menus answered the one before.
+menu_keys() {
+  local id=$1 key look first=1
+  shift
+  for key in "$@"; do
+    look=$(menus_look)
+    if [ $first = 1 ]; then answer "$id" "$key"; else xdotool key "$key"; fi
+    first=0
+    wait_for "the menus to answer $key" 20 menus_changed "$look" || fail "the menus did not answer $key (of $*)"
+  done
+}
+# Opens the bar's File menu and presses keys in the menus from there.
+bar_menu() { menu_keys "$win" alt+f "$@"; }
 # ---- Alt and a letter choose a message box's button. Upload asks again
 # "Read the parameters of inverter 1 into the list?" (Yes, No): Alt+Q, which
 # no button has, leaves it open; Alt+N answers No, so nothing is read and
@@ -146,36 +159,40 @@ check_alt_letters() {
   bar_menu Right Right Right Down Return
   local ask
   ask=$(new_window "^$short\$" 60 DIALOG) || fail "no question after Upload"
-  local rect
+  local rect key
   rect=$(window_rect "$ask")
+  wait_painted "$ask" 30 "$demo/letters.xwd" "the question after Upload" || fail "the question after Upload is not painted"
+  # Alt+Q shows nothing to wait on; Tab after it moves the focus to the next
+  # button, and Shift+Tab back. The keys are taken in turn: once the
+  # question shows Tab's focus, Alt+Q has been taken.
   answer "$ask" alt+q
-  sleep 0.5
-  xwininfo -id "$ask" 2>/dev/null | grep -q 'IsViewable' || fail "Alt+Q, a letter no button has, closed the question"
+  for key in Tab shift+Tab; do
+    xdotool key --clearmodifiers "$key"
+    wait_for "the question to show the focus $key moved" 20 not window_painted_still "$ask" "$demo/letters.xwd" ||
+      fail "the question did not take Alt+Q and $key"
+    window_shown "$ask" || fail "Alt+Q, a letter no button has, closed the question"
+    wait_painted "$ask" 30 "$demo/letters.xwd" "the question after $key" || fail "the question after $key is not painted"
+  done
   take_screenshot "$demo/letters.xwd" >/dev/null
   echo "Screenshot: $demo/letters.xwd, the question at $rect (x y width height)"
   answer "$ask" alt+n
   window_gone "$ask" 30 || fail "Alt+N does not answer No in the question after Upload"
   expect_keyboard "$list" "Alt+N in the question"
-  if new_window "^$short\$" 3 DIALOG >/dev/null; then
+  # A message would come at once; none is watched for three seconds.
+  holds_for "no message about an upload after No" 3 not find_window "^$short\$" DIALOG >/dev/null ||
     fail "after No a message about an upload shows"
-  fi
   echo "Alt letters: Alt+N answered No in \"$(xdotool getwindowname "$list")\"'s question"
-}
-# "x y width height" of window $1's inside on the screen.
-window_rect() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-    /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
 }
 
 # ---- The keyboard comes back to the window the user works in when a
 # dialog closes.
 # Waits up to 10 seconds for window $1 to have the keyboard; $2 says after what.
 expect_keyboard() {
-  local end=$((SECONDS + 10)) active
-  until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] || [ $SECONDS -gt $end ]; do sleep 0.1; done
-  active=$(xdotool getactivewindow 2>/dev/null || true)
-  [ "$active" = "$1" ] ||
+  local active
+  wait_for "\"$(xdotool getwindowname "$1")\" to have the keyboard" 10 has_keyboard "$1" || {
+    active=$(xdotool getactivewindow 2>/dev/null || true)
     fail "after $2 \"$(xdotool getwindowname "$active" 2>/dev/null)\" has the keyboard, not \"$(xdotool getwindowname "$1")\""
+  }
   echo "Keyboard: with \"$(xdotool getwindowname "$1")\" after $2"
 }
 # A file dialog opened with Ctrl+O in a work list and cancelled leaves the
@@ -185,7 +202,7 @@ check_keyboard_return() {
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
   answer "$win" ctrl+o
   open=$(new_window . 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the bar"
-  xdotool type --delay 20 "$demo/prefix/data/demo.wr5"
+  type_into "$open" "$demo/prefix/data/demo.wr5" "the file dialog"
   xdotool key Return
   window_gone "$open" 30 || fail "the file dialog stays open after choosing demo.wr5"
   list=$(new_window . 30 NORMAL $shown) || fail "no work list after opening demo.wr5"
@@ -217,14 +234,16 @@ file_letter=f
 # The id of a window of the program shown as a pop-up (a menu), new since
 # the ids given after the first argument; waits up to $1 seconds.
 shown_menu() {
-  local end=$((SECONDS + $1)) id
+  local seconds=$1
   shift
-  while [ $SECONDS -le $end ]; do
-    for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-      case " $* " in *" $id "*) continue ;; esac
-      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$id"; return 0; }
-    done
-    sleep 0.1
+  wait_for "a menu" "$seconds" find_menu "$@"
+}
+# Prints a shown pop-up window not among the ids $@; status 1 when there is none.
+find_menu() {
+  local id
+  for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+    case " $* " in *" $id "*) continue ;; esac
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$id"; return 0; }
   done
   return 1
 }
@@ -266,12 +285,11 @@ check_damaged_list() {
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
   answer "$win" ctrl+o
   open=$(new_window '^Open$' 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the bar"
-  sleep 0.5
-  xdotool type --delay 20 "$junk"
+  type_into "$open" "$junk" "the file dialog"
   xdotool key Return
   window_gone "$open" 30 || fail "the file dialog stays open after choosing $file"
   box=$(new_window '^Download list [0-9]+$' 30 DIALOG $shown) || fail "no message after opening $file"
-  sleep 0.5
+  wait_painted "$box" 30 "$demo/damaged-$1.xwd" "the message about $file" || fail "the message about $file is not painted"
   take_screenshot "$demo/damaged-$1.xwd" >/dev/null
   echo "Damaged list: box \"$(xdotool getwindowname "$box")\"; screenshot $demo/damaged-$1.xwd"
   answer "$box" Return
@@ -340,12 +358,8 @@ for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g' |
 done
 # ... and the screen shows it painted (a box shown but never drawn stays
 # black). Drawing may take a moment after the box appears.
-end=$((SECONDS + 20))
+wait_painted "$box" 30 "$demo/finished.xwd" "the message box" || true
 take_screenshot "$demo/finished.xwd" >/dev/null
-until region_painted "$demo/finished.xwd" $rect >/dev/null || [ $SECONDS -gt $end ]; do
-  sleep 0.2
-  take_screenshot "$demo/finished.xwd" >/dev/null
-done
 painted=$(region_painted "$demo/finished.xwd" $rect) || fail "the message box is not painted ($painted)"
 echo "Screenshot: $demo/finished.xwd, the message box painted ($painted)"
 answer "$box" Return
@@ -361,22 +375,20 @@ check_alt_letters
 # the write only when the program gave the editor the keyboard itself.
 expl=$(xdotool search --onlyvisible --name '^Project explorer' 2>/dev/null | head -n 1 || true)
 [ -n "$expl" ] || fail "no project explorer"
+# The explorer shows a group by reading its parameters: a read of dr04
+# after "d" says that Drive is shown.
 shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
+lines=$(wc -l <"$log")
 answer "$expl" d
-sleep 0.5
-xdotool key Tab Tab
-sleep 0.2
-xdotool key Home Down Down Down
-sleep 0.2
-xdotool key F3
+wait_for "a read of dr04 (0x0104), the group Drive shown" 30 log_has 'addr=1 .*read par=0x0104$' "$lines" ||
+  fail "\"d\" in the explorer did not show the group Drive"
+xdotool key Tab Tab Home Down Down Down F3
 editor=$(new_window . 30 "" $shown) || fail "no value editor after F3 in the explorer"
 echo "Value editor: $(xdotool getwindowname "$editor")"
-end=$((SECONDS + 10))
-until [ "$(xdotool getactivewindow 2>/dev/null)" = "$editor" ] || [ $SECONDS -gt $end ]; do sleep 0.1; done
+expect_keyboard "$editor" "F3 in the explorer"
 xdotool type --delay 50 1500
 xdotool key Return
-for _ in $(seq 150); do grep -q 'addr=1 .*write par=0x0104 value=1500$' "$log" && break; sleep 0.2; done
-grep -q 'addr=1 .*write par=0x0104 value=1500$' "$log" ||
+wait_for "the write of 1500 to dr04 in the simulator's log" 30 log_has 'addr=1 .*write par=0x0104 value=1500$' ||
   fail "no write of 1500 to dr04 after typing into the value editor (the keyboard is with \"$(xdotool getwindowname "$(xdotool getactivewindow)" 2>/dev/null)\")"
 echo "Simulator log: $(grep 'write par=0x0104 value=1500$' "$log" | tail -n 1)"
 
@@ -402,13 +414,14 @@ screen_h=$(xdotool getdisplaygeometry | awk '{print $2}')
 explorer=$(xdotool search --onlyvisible --name '^Project explorer' 2>/dev/null | head -n 1)
 [ -n "$explorer" ] || fail "no project explorer"
 wmctrl -i -r "$explorer" -b add,maximized_vert,maximized_horz
-end=$((SECONDS + 20))
-while :; do
-  read -r top bottom <<<"$(frame_rows "$explorer")"
-  [ "$top" -ge "$bar_bottom" ] && [ "$bottom" -ge "$screen_h" ] && break
-  [ $SECONDS -le $end ] || fail "the maximised explorer's frame spans rows $top to $bottom, the bar ends at $bar_bottom"
-  sleep 0.2
-done
+# Whether window $1's frame runs from the bar's bottom ($bar_bottom) to the
+# screen's ($screen_h); sets top and bottom to its rows.
+below_bar() {
+  read -r top bottom <<<"$(frame_rows "$1")"
+  [ "$top" -ge "$bar_bottom" ] && [ "$bottom" -ge "$screen_h" ]
+}
+wait_for "the maximised explorer below the bar" 20 below_bar "$explorer" ||
+  fail "the maximised explorer's frame spans rows $top to $bottom, the bar ends at $bar_bottom"
 echo "Maximised explorer: frame from row $top (the bar ends at $bar_bottom) to $bottom"
 shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
 answer "$win" ctrl+o
@@ -432,8 +445,7 @@ ask=$(new_window "^$short\$" 60 DIALOG) || fail "no question about the changed l
 answer "$ask" Tab space
 
 status=0
-for _ in $(seq 150); do kill -0 $app 2>/dev/null || break; sleep 0.2; done
-kill -0 $app 2>/dev/null && fail "halvorn did not end after Quit"
+wait_for "halvorn to end after Quit" 30 app_ended || fail "halvorn did not end after Quit"
 wait $app || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 echo "Halvorn ended with status 0"
@@ -458,46 +470,62 @@ shown_clients() {
   done
 }
 
+# One look at the screen during the start-up without a project, in the
+# caller's bar, search and pictured: status 0 once the bar is there (its id
+# in bar); fails the check when another window than the splash and the
+# progress windows shows before. The search window's picture is kept
+# once it is painted.
+startup_look() {
+  local id name w h others=""
+  for id in $(shown_clients); do
+    # A window may go while it is looked at.
+    name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    read -r _ _ w h <<<"$(window_rect "$id" 2>/dev/null)"
+    [ -n "$h" ] || continue
+    case "$name" in
+      "Halvorn - "*) bar=$id ;;
+      # A configuration the search finds is read with a progress
+      # window of its own.
+      "Reading configuration") ;;
+      "Searching for inverters")
+        search=$id
+        if [ $pictured = 0 ]; then
+          grab_screen "$demo/startup-search.xwd"
+          # shellcheck disable=SC2046
+          if region_painted "$demo/startup-search.xwd" $(window_rect "$id" 2>/dev/null) >/dev/null 2>&1; then
+            take_screenshot "$demo/startup-search.xwd" >/dev/null
+            pictured=1
+          fi
+        fi ;;
+      *) [ "$w $h" = "455 293" ] || others="$others \"$name\" ($w x $h)" ;;
+    esac
+  done
+  # The search has ended once the bar is there; until then only the
+  # splash and the progress window are shown.
+  [ -n "$bar" ] || [ -z "$others" ] || fail "during the bus search$others is shown"
+  [ -n "$bar" ]
+}
+# Whether window $1's frame stands at 0,0 across the screen's width; sets
+# the caller's x y w h to the frame.
+on_top() {
+  read -r x y w h <<<"$(frame_rect "$1")"
+  [ "$x $y $w" = "0 0 $(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
+}
+
 # Started without a project, Halvorn builds one by a bus search. Until the
 # search has ended the user sees the splash (455 x 293) and the search's
 # progress windows, no bar; the bar then comes across the top of the screen.
 check_startup_search() {
-  local id name w h seen=0 bar="" others end=$((SECONDS + 90))
+  local bar="" search="" pictured=0 x y w h
   demo_start_app "$demo/halvorn-new.out" "$build/apps/halvorn/halvorn"
-  while [ -z "$bar" ]; do
-    others=""
-    for id in $(shown_clients); do
-      # A window may go while it is looked at.
-      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-      read -r _ _ w h <<<"$(window_rect "$id" 2>/dev/null)"
-      [ -n "$h" ] || continue
-      case "$name" in
-        "Halvorn - "*) bar=$id ;;
-        # A configuration the search finds is read with a progress
-        # window of its own.
-        "Reading configuration") ;;
-        "Searching for inverters")
-          if [ $seen = 0 ]; then
-            seen=1
-            sleep 0.3
-            take_screenshot "$demo/startup-search.xwd" >/dev/null
-          fi ;;
-        *) [ "$w $h" = "455 293" ] || others="$others \"$name\" ($w x $h)" ;;
-      esac
-    done
-    # The search has ended once the bar is there; until then only the
-    # splash and the progress window are shown.
-    [ -n "$bar" ] || [ -z "$others" ] || fail "during the bus search$others is shown"
-    kill -0 $app 2>/dev/null || fail "halvorn ended during the start-up without a project"
-    [ $SECONDS -le $end ] || fail "no bar 90 s after a start without a project"
-    sleep 0.1
-  done
-  [ $seen = 1 ] || fail "no search progress window in a start without a project"
+  wait_for "the bar after a start without a project" 90 startup_look ||
+    fail "no bar after a start without a project"
+  [ -n "$search" ] || fail "no search progress window in a start without a project"
+  [ $pictured = 1 ] || fail "the search progress window was shown but never painted"
   echo "Start-up without a project: the splash and \"Searching for inverters\", no bar;" \
     "screenshot $demo/startup-search.xwd"
-  sleep 0.5
-  read -r x y w h <<<"$(frame_rect "$bar")"
-  [ "$x $y $w" = "0 0 $(xdotool getdisplaygeometry | cut -d' ' -f1)" ] ||
+  # The window manager frames the bar, and the bar stands across the top.
+  wait_for "the bar's frame across the top of the screen" 20 on_top "$bar" ||
     fail "after the search the bar's frame is $w x $h at $x,$y, not across the top of the screen"
   echo "Bar after the search: \"$(xdotool getwindowname "$bar")\", frame $w x $h at $x,$y"
   demo_kill_app
@@ -511,6 +539,42 @@ inside() {
   [ "$x" -ge 0 ] && [ "$y" -ge "$bb" ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
 }
 
+# Predicates of check_window_places on its variables (bar, expl, list, sw,
+# sh, bb; x y w h are set to the frame looked at).
+# The explorer inside the work area below the bar, with bb set afresh.
+inside_below_bar() {
+  read -r _ bb <<<"$(frame_rows "$bar")"
+  inside "$1"
+}
+# The explorer and the work list arranged: neither maximised, both inside
+# the work area, not in one place.
+arranged_two() {
+  ! wm_maximised "$expl" && inside "$expl" && inside "$list" && [ "$(frame_rect "$expl")" != "$(frame_rect "$list")" ]
+}
+# A shown explorer, not maximised, its frame's corner at "$1" ("x y").
+explorer_at() {
+  expl=$(xdotool search --onlyvisible --name '^Project explorer' 2>/dev/null | head -n 1) && [ -n "$expl" ] &&
+    ! wm_maximised "$expl" && [ "$(frame_rect "$expl" | cut -d' ' -f1,2)" = "$1" ]
+}
+# The bar reserves no strip, and the work area is the whole screen.
+reserves_nothing() {
+  ! xprop -id "$bar" _NET_WM_STRUT_PARTIAL | grep -q = &&
+    [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)" = "0, 0, $sw, $sh" ]
+}
+# The bar reserves the rows down to its frame's bottom (bb, set afresh).
+reserves_strip() {
+  read -r _ bb <<<"$(frame_rows "$bar")" &&
+    [ "$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL | sed 's/.*= //' | cut -d, -f3)" = " $bb" ]
+}
+# The explorer's frame fills the screen below the bar, not maximised by
+# the window manager.
+fills_below_bar() { [ "$(frame_rect "$expl")" = "0 $bb $sw $((sh - bb))" ] && ! wm_maximised "$expl"; }
+# Maximises window $1 through the window manager and waits until it is.
+maximise() {
+  wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+  wait_for "\"$(xdotool getwindowname "$1")\" maximised" 20 wm_maximised "$1" || fail "the explorer is not maximised"
+}
+
 # A project whose explorer record comes from a bigger screen; Arrange with
 # the explorer maximised; the demo project opened over a maximised
 # explorer; the bar moved down and back.
@@ -522,9 +586,8 @@ check_window_places() {
   bar=$(new_window '^Halvorn - big' 60 "") || fail "no bar with big.pr5"
   win=$bar
   expl=$(new_window '^Project explorer' 30 "") || fail "no project explorer with big.pr5"
-  sleep 0.5
-  read -r _ bb <<<"$(frame_rows "$bar")"
-  inside "$expl" || fail "the explorer of a record at 2200,1300 has its frame $w x $h at $x,$y"
+  wait_for "the explorer inside the work area below the bar" 20 inside_below_bar "$expl" ||
+    fail "the explorer of a record at 2200,1300 has its frame $w x $h at $x,$y"
   echo "Explorer from a record at 2200,1300: frame $w x $h at $x,$y, inside the work area below the bar"
   take_screenshot "$demo/restored-big.xwd" >/dev/null
   echo "Screenshot: $demo/restored-big.xwd"
@@ -537,26 +600,19 @@ check_window_places() {
   list=$(new_window '.' 30 NORMAL $shown) || fail "no work list after File, New work list"
   local n downs end r1 r2
   for n in 0 1 2; do
-    wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
-    end=$((SECONDS + 20))
-    until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
+    maximise "$expl"
     downs=""
     for _ in $(seq $n); do downs="$downs Down"; done
-    answer "$bar" alt+w
-    sleep 0.5
-    for key in $downs Return; do xdotool key "$key"; sleep 0.2; done
-    end=$((SECONDS + 20))
-    until ! wm_maximised "$expl" && inside "$expl" && inside "$list" && r1=$(frame_rect "$expl") &&
-          r2=$(frame_rect "$list") && [ "$r1" != "$r2" ]; do
-      [ $SECONDS -le $end ] || fail "Arrange $n: the explorer's frame $(frame_rect "$expl")$(wm_maximised "$expl" &&
+    # shellcheck disable=SC2086
+    menu_keys "$bar" alt+w $downs Return
+    wait_for "Arrange $n" 20 arranged_two ||
+      fail "Arrange $n: the explorer's frame $(frame_rect "$expl")$(wm_maximised "$expl" &&
         echo ' maximised'), the list's $(frame_rect "$list"), the work area from row $bb"
-      sleep 0.2
-    done
-    sleep 0.5
+    # Nothing moves a frame out again after it came.
+    holds_for "the frames of Arrange $n" 1 arranged_two ||
+      fail "Arrange $n: frames $(frame_rect "$expl") and $(frame_rect "$list") (the work area from row $bb)"
     r1=$(frame_rect "$expl")
     r2=$(frame_rect "$list")
-    inside "$expl" && inside "$list" && ! wm_maximised "$expl" ||
-      fail "Arrange $n: frames $r1 and $r2 (the work area from row $bb)"
     if [ $n -lt 2 ]; then
       # Tiles: no frame over another.
       read -r x y w h <<<"$r1"
@@ -575,22 +631,15 @@ check_window_places() {
   local rec_left rec_top open
   read -r rec_left rec_top <<<"$(awk -F= '/^\[WINDOW0\]/ {w = 1} w && /^LEFT=/ {l = $2} w && /^TOP=/ {print l, $2; exit}' \
     "$demo/prefix/data/demo.pr5" | tr -d '\r')"
-  wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
-  end=$((SECONDS + 20))
-  until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
+  maximise "$expl"
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
   answer "$bar" ctrl+o
   open=$(new_window '^Open$' 30 DIALOG $shown) || fail "no file dialog after Ctrl+O"
-  sleep 0.5
-  xdotool type --delay 20 "$demo/prefix/data/demo.pr5"
+  type_into "$open" "$demo/prefix/data/demo.pr5" "the file dialog"
   xdotool key Return
-  end=$((SECONDS + 30))
-  until expl=$(xdotool search --onlyvisible --name '^Project explorer' 2>/dev/null | head -n 1) && [ -n "$expl" ] &&
-        ! wm_maximised "$expl" && [ "$(frame_rect "$expl" | cut -d' ' -f1,2)" = "$rec_left $rec_top" ]; do
-    [ $SECONDS -le $end ] || fail "opened over a maximised explorer, the explorer's frame is at" \
+  wait_for "the explorer at its record's corner" 30 explorer_at "$rec_left $rec_top" ||
+    fail "opened over a maximised explorer, the explorer's frame is at" \
       "$(frame_rect "$expl" | cut -d' ' -f1,2), its record says $rec_left $rec_top"
-    sleep 0.2
-  done
   echo "Explorer opened over a maximised one: frame at $rec_left,$rec_top as its record says"
 
   # The bar moved down reserves nothing (the window manager's work area is
@@ -598,44 +647,39 @@ check_window_places() {
   local l t
   read -r l _ t _ <<<"$(frame_extents "$bar")"
   xdotool windowmove "$bar" "$l" $((sh / 2))
-  end=$((SECONDS + 20))
-  until ! xprop -id "$bar" _NET_WM_STRUT_PARTIAL | grep -q = &&
-        [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)" = "0, 0, $sw, $sh" ]; do
-    [ $SECONDS -le $end ] || fail "moved down, the bar reserves \"$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL)\";" \
+  wait_for "the bar moved down to reserve nothing" 20 reserves_nothing ||
+    fail "moved down, the bar reserves \"$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL)\";" \
       "the work area is $(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4)"
-    sleep 0.2
-  done
   echo "Bar moved down to row $((sh / 2)): no strut, the work area is the whole screen"
   # The program's own maximised window still goes below the bar, its frame
   # filling the rest of the screen.
   read -r _ bb <<<"$(frame_rows "$bar")"
   wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
-  end=$((SECONDS + 20))
-  until [ "$(frame_rect "$expl")" = "0 $bb $sw $((sh - bb))" ] && ! wm_maximised "$expl"; do
-    [ $SECONDS -le $end ] || fail "maximised below the moved bar (to row $bb), the explorer's frame is" \
+  wait_for "the maximised explorer below the moved bar" 20 fills_below_bar ||
+    fail "maximised below the moved bar (to row $bb), the explorer's frame is" \
       "$(frame_rect "$expl")$(wm_maximised "$expl" && echo ', maximised by the window manager')"
-    sleep 0.2
-  done
-  sleep 0.5
+  wait_painted "$expl" 30 "$demo/moved-bar.xwd" "the maximised explorer" || fail "the maximised explorer is not painted"
   take_screenshot "$demo/moved-bar.xwd" >/dev/null
   echo "Maximised explorer below the moved bar: frame $(frame_rect "$expl");" \
     "screenshot $demo/moved-bar.xwd"
   xdotool windowmove "$bar" "$l" "$t"
-  end=$((SECONDS + 20))
-  until read -r _ bb <<<"$(frame_rows "$bar")" &&
-        [ "$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL | sed 's/.*= //' | cut -d, -f3)" = " $bb" ]; do
-    [ $SECONDS -le $end ] || fail "back at the top, the bar (to row $bb) reserves" \
+  wait_for "the bar back at the top to reserve its strip" 20 reserves_strip ||
+    fail "back at the top, the bar (to row $bb) reserves" \
       "\"$(xprop -id "$bar" _NET_WM_STRUT_PARTIAL)\""
-    sleep 0.2
-  done
   echo "Bar back at the top: it reserves rows 0 to $bb"
 
   bar_menu Up Return
-  for _ in $(seq 150); do kill -0 $app 2>/dev/null || break; sleep 0.2; done
-  kill -0 $app 2>/dev/null && fail "halvorn did not end after Quit"
+  wait_for "halvorn to end after Quit" 30 app_ended || fail "halvorn did not end after Quit"
   local status=0
   wait $app || status=$?
   [ "$status" = 0 ] || fail "exit status $status after Quit"
+}
+
+# Whether the frames of check_tiles' windows (expl, list, dwn) are the
+# places $1 (sorted lines "x y width height"); sets got to them.
+tiles_at() {
+  local id
+  got=$(for id in $expl $list $dwn; do frame_rect "$id"; done | sort) && [ "$got" = "$1" ]
 }
 
 # ---- Tiles of a project at a long path: the explorer (its caption the
@@ -651,11 +695,7 @@ check_tiles() {
   local file_key=alt+f window_key=alt+w
   [ "${QEL_DEMO_LANGUAGE:-0}" = 1 ] && file_key=alt+d window_key=alt+f
   # Opens the File menu and presses keys in it.
-  file_menu() {
-    answer "$bar" "$file_key"
-    sleep 0.5
-    for key in "$@"; do xdotool key "$key"; sleep 0.2; done
-  }
+  file_menu() { menu_keys "$bar" "$file_key" "$@"; }
   mkdir -p "$dir"
   cp "$demo/prefix/data/demo.pr5" "$dir/tiles.pr5"
   read -r sw sh <<<"$(xdotool getdisplaygeometry)"
@@ -674,11 +714,7 @@ check_tiles() {
   ah=$((sh - bb))
   for maximised in 0 1; do
     for n in 0 1 2; do
-      if [ $maximised = 1 ]; then
-        wmctrl -i -r "$expl" -b add,maximized_vert,maximized_horz
-        end=$((SECONDS + 20))
-        until wm_maximised "$expl"; do [ $SECONDS -le $end ] || fail "the explorer is not maximised"; sleep 0.1; done
-      fi
+      if [ $maximised = 1 ]; then maximise "$expl"; fi
       want=$(for k in 0 1 2; do
         case $n in
           0) echo "$((k * (aw / 3))) $bb $((aw / 3)) $ah" ;;
@@ -688,19 +724,14 @@ check_tiles() {
       done | sort)
       downs=""
       for _ in $(seq $n); do downs="$downs Down"; done
-      answer "$bar" "$window_key"
-      sleep 0.5
-      for key in $downs Return; do xdotool key "$key"; sleep 0.2; done
-      end=$((SECONDS + 20))
-      until got=$(for id in $expl $list $dwn; do frame_rect "$id"; done | sort) && [ "$got" = "$want" ]; do
-        [ $SECONDS -le $end ] || fail "Arrange $n$([ $maximised = 1 ] && echo ' over a maximised explorer'):" \
+      # shellcheck disable=SC2086
+      menu_keys "$bar" "$window_key" $downs Return
+      wait_for "the tiles of Arrange $n in their places" 20 tiles_at "$want" ||
+        fail "Arrange $n$([ $maximised = 1 ] && echo ' over a maximised explorer'):" \
           "the frames are" $got "- the places" $want "(explorer $(frame_rect "$expl"))"
-        sleep 0.2
-      done
       # Settled: nothing widens a tile after its place came.
-      sleep 1
-      got=$(for id in $expl $list $dwn; do frame_rect "$id"; done | sort)
-      [ "$got" = "$want" ] || fail "Arrange $n: the frames went from their places to" $got
+      holds_for "the tiles of Arrange $n in their places" 1 tiles_at "$want" ||
+        fail "Arrange $n: the frames went from their places to" $got
       if [ $n -lt 2 ]; then
         local a b x y w h x2 y2 w2 h2
         for a in $expl $list $dwn; do
@@ -737,12 +768,9 @@ check_damaged_record() {
   win=$bar
   expl=$(new_window '^(Project explorer|Projekt-Explorer) - ' 30 "") || fail "no project explorer with damaged.pr5"
   read -r _ bb <<<"$(frame_rows "$bar")"
-  end=$((SECONDS + 20))
-  until inside "$expl"; do
-    [ $SECONDS -le $end ] || fail "the explorer of a damaged record has its frame $w x $h at $x,$y" \
+  wait_for "the explorer of a damaged record inside the work area" 20 inside "$expl" ||
+    fail "the explorer of a damaged record has its frame $w x $h at $x,$y" \
       "(down to row $((y + h)) of $sh; the work area from row $bb)"
-    sleep 0.2
-  done
   echo "Explorer from a damaged record: frame $w x $h at $x,$y, inside the work area below the bar (rows $bb to $sh)"
   demo_kill_app
 }

@@ -34,15 +34,18 @@ fi
 demo_start_app "$demo/quintel.out" "$build/apps/quintel/quintel"
 # After the definitions (0x0E00..) the table's targets are polled, the
 # control word 0x0301 among them.
-for _ in $(seq 300); do
-  grep -q 'addr=1 .*par=0x0301' "$log" 2>/dev/null && break
-  kill -0 $app 2>/dev/null || fail "quintel ended early"
-  sleep 0.2
-done
-grep -q 'addr=1 .*par=0x0E4' "$log" || fail "the Quintel definitions were not read"
-grep -q 'addr=1 .*par=0x0301' "$log" || fail "the Quintel table was not polled"
+wait_for "a read of the control word 0x0301 in the simulator's log" 60 log_has 'addr=1 .*par=0x0301' ||
+  fail "the Quintel table was not polled"
+log_has 'addr=1 .*par=0x0E4' || fail "the Quintel definitions were not read"
 echo "Simulator log: the Quintel table of inverter 1 was read and polled"
-sleep 1
+# The picture shows the table with its values: Quintel's window painted,
+# and polled once more after the first answers came.
+read_lines=$(wc -l <"$log")
+wait_for "another read of 0x0301 after the first answers" 30 log_has 'addr=1 .*par=0x0301' "$read_lines" ||
+  fail "the Quintel table was polled only once"
+quintel=$(wait_for "a window of Quintel" 30 find_window 'Quintel' NORMAL) || fail "no window of Quintel"
+wait_painted "$quintel" 30 "$demo/screen.xwd" "Quintel's window \"$(xdotool getwindowname "$quintel")\"" ||
+  fail "Quintel's window is not painted"
 take_screenshot "$demo/screen.xwd"
 echo "Screenshot: $demo/screen.xwd"
 demo_kill_app

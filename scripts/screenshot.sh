@@ -17,45 +17,79 @@ xvfb_server_args() {
 # Writes the screen to XWD file $1 (and a PNG beside it where ImageMagick
 # can make one; the checks do not need it).
 take_screenshot() {
+  local out=$1
+  grab_screen "$out"
+  if command -v convert >/dev/null; then convert "xwd:$out" "${out%.xwd}.png" 2>/dev/null || rm -f "${out%.xwd}.png"; fi
+}
+
+# Writes the screen to XWD file $1 only: the quick look a wait takes again
+# and again.
+grab_screen() {
   local out=$1 fb=${QEL_DEMO_FBDIR:-}/Xvfb_screen0
   if [ -n "${QEL_DEMO_FBDIR:-}" ] && [ -s "$fb" ]; then
     cp "$fb" "$out"
   else
     xwd -root -silent -out "$out"
   fi
-  if command -v convert >/dev/null; then convert "xwd:$out" "${out%.xwd}.png" 2>/dev/null || rm -f "${out%.xwd}.png"; fi
 }
 
 # Whether the rectangle X Y W H of XWD file $1 is painted: more than one
 # colour and less than half of it black (a window the X server maps but its
 # program never draws stays black). Prints what it found; status 1 when the
 # area is not painted.
-region_painted() {
-  python3 - "$@" <<'PY'
-import struct, sys
-path, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:6])
+region_painted() { "$region_python" -I -S -c "$region_py" painted "$@"; }
+
+# A digest of the pixels in the rectangles X Y W H (four arguments each)
+# of XWD file $1: it changes when anything in them is drawn otherwise.
+region_digest() { "$region_python" -I -S -c "$region_py" digest "$@"; }
+
+# Both at once, for a wait that looks again and again: prints
+# region_painted's finding and the digest; status as region_painted.
+region_look() { "$region_python" -I -S -c "$region_py" look "$@"; }
+
+# The interpreter itself, found once, started without site packages: a
+# version manager's python3 in front of it takes a third of a second to
+# start, too long for a look a wait takes again and again.
+region_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || region_python=python3
+
+region_py='
+import array, collections, hashlib, struct, sys
+mode, path, rects = sys.argv[1], sys.argv[2], list(map(int, sys.argv[3:]))
 pic = open(path, "rb")
 f = struct.unpack(">25I", pic.read(100))
 size, width, height, order, bpp, line, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
 masks = f[14:17]
 if f[2] != 2 or bpp not in (24, 32):
     sys.exit("not a 24- or 32-bit ZPixmap XWD file")
-x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, width), min(y + h, height)
-if x0 >= x1 or y0 >= y1:
-    sys.exit("the area lies outside the picture")
-step, base, black, colours = bpp // 8, size + ncolors * 12, 0, set()
-for r in range(y0, y1):
-    pic.seek(base + r * line + x0 * step)
-    row = pic.read((x1 - x0) * step)
-    for c in range(0, len(row), step):
-        v = int.from_bytes(row[c:c + step], "little" if order == 0 else "big")
-        colours.add(v)
-        black += not any(v & m for m in masks)
-share = black / ((x1 - x0) * (y1 - y0))
-print(f"{len(colours)} colours, {share:.0%} black")
-sys.exit(0 if len(colours) > 1 and share < 0.5 else 1)
-PY
-}
+step, base, rows, area = bpp // 8, size + ncolors * 12, [], 0
+for x, y, w, h in zip(*[iter(rects)] * 4):
+    x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, width), min(y + h, height)
+    if x0 >= x1 or y0 >= y1:
+        sys.exit("the area lies outside the picture")
+    area += (x1 - x0) * (y1 - y0)
+    for r in range(y0, y1):
+        pic.seek(base + r * line + x0 * step)
+        rows.append(pic.read((x1 - x0) * step))
+data = b"".join(rows)
+digest = hashlib.sha1(data).hexdigest()
+if mode == "digest":
+    print(digest)
+    sys.exit(0)
+# Counting the colours first keeps a large area quick: the loop below runs
+# over the colours, not over every pixel.
+if step == 4:
+    pixels = array.array("I", data)
+    if (order == 0) != (sys.byteorder == "little"):
+        pixels.byteswap()
+    counts = collections.Counter(pixels)
+else:
+    endian = "little" if order == 0 else "big"
+    counts = collections.Counter(int.from_bytes(data[c:c + step], endian) for c in range(0, len(data), step))
+rgb = masks[0] | masks[1] | masks[2]
+share = sum(n for v, n in counts.items() if not v & rgb) / area
+print(f"{len(counts)} colours, {share:.0%} black" + (f" {digest}" if mode == "look" else ""))
+sys.exit(0 if len(counts) > 1 and share < 0.5 else 1)
+'
 
 # Writes XWD file $1 (24 or 32 bits a pixel) as PNG file $2, with no
 # program beyond python3; with $3 "trim" the black rows below the lowest
