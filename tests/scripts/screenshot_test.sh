@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screenshot's PNG (the README's picture among them) has the XWD file's
 # pixels, whatever its byte order, pixel size and line padding; "trim"
-# leaves out only the black rows at the bottom.
+# leaves out only the black rows at the bottom. The checks' looks at an
+# area find it painted or black, and its digest changes with its pixels.
 set -euo pipefail
 src=${QEL_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 tmp=$(mktemp -d)
@@ -28,6 +29,30 @@ for n in "${!cases[@]}"; do
   xwd_to_png "$tmp/$n.xwd" "$tmp/$n-whole.png"
   xwd_to_png "$tmp/$n.xwd" "$tmp/$n-trim.png" trim
 done
+looks_failed=0
+for n in "${!cases[@]}"; do
+  # The same picture with its last coloured pixel (at 2,1) changed.
+  python3 - "$tmp/$n.xwd" "$tmp/$n-changed.xwd" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+f = struct.unpack(">25I", data[:100])
+step = f[11] // 8
+data[f[0] + f[12] + 2 * step] ^= 0x01
+open(sys.argv[2], "wb").write(data)
+PY
+  case=${cases[$n]}
+  region_painted "$tmp/$n.xwd" 0 0 3 2 >/dev/null || { echo "FAIL: $case: the coloured rows not painted" >&2; looks_failed=1; }
+  if region_painted "$tmp/$n.xwd" 0 2 3 2 >/dev/null; then echo "FAIL: $case: the black rows painted" >&2; looks_failed=1; fi
+  look=$(region_look "$tmp/$n.xwd" 0 0 3 2)
+  [ "$look" = "6 colours, 17% black $(region_digest "$tmp/$n.xwd" 0 0 3 2)" ] ||
+    { echo "FAIL: $case: the look \"$look\"" >&2; looks_failed=1; }
+  [ "$(region_digest "$tmp/$n-changed.xwd" 0 0 3 2)" != "$(region_digest "$tmp/$n.xwd" 0 0 3 2)" ] ||
+    { echo "FAIL: $case: a changed pixel keeps the digest" >&2; looks_failed=1; }
+  [ "$(region_digest "$tmp/$n-changed.xwd" 0 0 2 2 0 2 3 2)" = "$(region_digest "$tmp/$n.xwd" 0 0 2 2 0 2 3 2)" ] ||
+    { echo "FAIL: $case: a pixel outside the areas changes their digest" >&2; looks_failed=1; }
+done
+[ $looks_failed = 0 ]
+
 python3 - "$tmp" "${cases[@]}" <<'PY'
 import struct, sys, zlib
 def pixels(path):
