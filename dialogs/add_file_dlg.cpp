@@ -3,7 +3,7 @@
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

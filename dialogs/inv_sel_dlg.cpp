@@ -2,7 +2,7 @@
 
 #include "dialogs/glyph_button.h"
 #include "project/vortalin_prj.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

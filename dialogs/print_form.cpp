@@ -2,7 +2,7 @@
 
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_painter_canvas.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <algorithm>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "dialogs/file_dlg.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/prj_interaction_dlg.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // its owner, among which it takes its number.
 
 #include "lists/dwn_load_windows.h"
-#include "lists/window_tools.h"
+#include "desktop/window_tools.h"
 
 struct TDwnLoadShared : TWindowTools {
     TDwnLoadWindows* Windows = nullptr;

@@ -3,7 +3,7 @@
 #include "lists/list_interaction.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/prj_interaction_dlg.h"
-#include "dialogs/window_modal.h"
+#include "desktop/window_modal.h"
 
 // The list windows' questions with the program's dialogs: the message
 // dialog and the save dialog of the project's interaction.

@@ -10,7 +10,7 @@
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
-#include "lists/window_tools.h"
+#include "desktop/window_tools.h"
 
 #include <QGroupBox>
 #include <QLabel>

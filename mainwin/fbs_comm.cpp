@@ -2,7 +2,7 @@
 
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

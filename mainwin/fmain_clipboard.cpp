@@ -4,7 +4,7 @@
 
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/clpbrd_qt_sink.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

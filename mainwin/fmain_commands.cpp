@@ -9,7 +9,7 @@
 #include "config/value_conversion.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "project/vortalin_prj.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/clpbrd_qt_sink.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/wrk_lists.h"
 
 namespace {

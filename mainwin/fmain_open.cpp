@@ -10,7 +10,7 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -6,7 +6,7 @@
 #include "dialogs/file_dlg.h"
 #include "dialogs/install_prj_dialogs.h"
 #include "dialogs/prj_interaction_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

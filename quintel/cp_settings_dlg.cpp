@@ -2,7 +2,7 @@
 
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 #include "quintel/cp_settings.h"
 
 #include <QComboBox>

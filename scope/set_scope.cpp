@@ -3,7 +3,7 @@
 #include "config/cfg_records.h"
 #include "dialogs/glyph_button.h"
 #include "scope/scope_engine.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 // object name, end to end through the scheduler and the protocol selector
 // with simulated CAN, Interbus and Profibus DP inverters.
 
+#include "desktop/window_modal.h"
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
@@ -489,7 +490,7 @@ TEST_F(FbsWindow, AnAnswersMessageWaitsForAnOpenDialog)
     box.setModal(true);
     int shownWhileOpen = -1;
     QTimer::singleShot(0, &box, [&] {
-        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        ASSERT_EQ(OpenModalWindow(), &box);
         real.findChild<QPushButton*>(QStringLiteral("Readbtn"))->click();
         EXPECT_TRUE(qeltest::waitUntil([&] { return real.Logic().ReqMode() == 0; }, 10000));
         // After the events posted so far: a message that did not wait

@@ -4,7 +4,7 @@
 #include "comm/scheduler.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "config/lang_texts.h"
 #include "mainwin/fbs_comm.h"
 #include "mainwin_fixture.h"

@@ -8,7 +8,7 @@
 #include "config/value_conversion.h"
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
 

@@ -10,7 +10,7 @@
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "platform/single_instance.h"
 #include "platform/settings_store.h"
 #include "wait_until.h"
