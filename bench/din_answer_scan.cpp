@@ -1,9 +1,11 @@
 // The DIN 66019 II receive buffer under noise: how long taking 64 KiB of
-// noise into a full 120-byte buffer takes per byte, with a request waiting
-// for its answer, in reads of 64 bytes (the serial line's) and in one read
-// (a datagram or a TCP read). Noise of acknowledge bytes, each of which may
-// end a frame, is set against random noise: the ratio says what a burst of
-// frame ends costs over noise that seldom holds one (goal: below 2).
+// noise into a 120-byte buffer takes per byte, with a request waiting for
+// its answer, the buffer taken and scanned as a driver does (Append, then
+// Scan), in reads of 64 bytes (the serial line's) and in one read (a
+// datagram or a TCP read). Each kind of noise - random bytes, and bytes
+// that start or end a frame - is set against one character's time on the
+// line at 115200 bit/s: the share of the line's pace the scan takes
+// (goal: below 0.02 for every kind).
 //
 // Usage: bench_din_answer_scan [--seconds S]   (S: time per figure, 0.2 s)
 
@@ -25,20 +27,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBufferSize = 120; // both drivers' receive buffer
 constexpr int kNoise = 64 * 1024;
-
-struct TRun {
-    double nsPerByte = 0;
-    int answersTaken = 0; // times the buffer stopped at what it took for an answer
-};
+// One character on the line at 115200 bit/s: start bit, 7 data bits,
+// parity and stop bit.
+constexpr double kCharNs = 10 * 1e9 / 115200;
 
 // Feeds `noise` in reads of `readSize` bytes, over and over for about
-// `seconds`. When the buffer stops at what it takes for an answer, the
-// driver would evaluate and empty it; so does the run, and the rest of the
-// read goes into the empty buffer, so that every byte is taken.
-TRun feed(const std::vector<uint8_t>& noise, int readSize, const DinAnswerScan::TParams& expected, double seconds)
+// `seconds`, and returns the time per byte. After each read the driver
+// scans; when that finds something, or the buffer stops at what it takes
+// for an answer, the driver would end the request and empty the buffer;
+// so does the run, and the rest of the read goes into the empty buffer,
+// so that every byte is taken.
+double feed(const std::vector<uint8_t>& noise, int readSize, const DinAnswerScan::TParams& expected,
+            double seconds)
 {
     uint8_t buffer[kBufferSize];
-    TRun run;
     long long bytes = 0;
     const auto t0 = Clock::now();
     const auto until = t0 + std::chrono::duration<double>(seconds);
@@ -49,16 +51,15 @@ TRun feed(const std::vector<uint8_t>& noise, int readSize, const DinAnswerScan::
             for (int taken = 0; taken < len;) {
                 taken += DinAnswerScan::Append(buffer, count, kBufferSize, noise.data() + at + taken, len - taken,
                                                &expected);
-                if (taken < len) {
-                    ++run.answersTaken;
+                TTelData data;
+                int error = 0;
+                if (DinAnswerScan::Scan(buffer, count, expected, data, error) != DinAnswerScan::TOutcome::None)
                     count = 0;
-                }
             }
         }
         bytes += int(noise.size());
     } while (Clock::now() < until);
-    run.nsPerByte = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(bytes);
-    return run;
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(bytes);
 }
 
 } // namespace
@@ -74,9 +75,9 @@ int main(int argc, char** argv)
     std::mt19937 gen(54);
     for (auto& b : random)
         b = uint8_t(gen());
-    // Acknowledge noise first; then noise of each other byte that starts
-    // or ends a frame.
+    // Random noise, then noise of each byte that ends or starts a frame.
     const std::pair<const char*, std::vector<uint8_t>> kinds[] = {
+        {"random", random},
         {"ACK", std::vector<uint8_t>(kNoise, DinCodec::ACK)},
         {"NAK", std::vector<uint8_t>(kNoise, DinCodec::NAK)},
         {"EOT", std::vector<uint8_t>(kNoise, DinCodec::EOT)},
@@ -94,27 +95,27 @@ int main(int argc, char** argv)
     read.WantAck = false;
     read.IsRead = true;
 
-    std::printf("time per byte over that of random noise\n");
-    std::printf("%-6s %-9s %12s", "wait", "reads", "random ns/B");
+    std::printf("time per byte of noise over one character's time at 115200 bit/s (%.1f us)\n", kCharNs / 1000);
+    std::printf("%-6s %-9s", "wait", "reads");
     for (const auto& kind : kinds)
-        std::printf(" %7s", kind.first);
+        std::printf(" %8s", kind.first);
     std::printf("\n");
-    double worstAck = 0;
-    double worstOther = 0;
+    double worst = 0;
+    const char* worstKind = "";
     for (const auto& [name, expected] : {std::pair{"write", write}, std::pair{"read", read}}) {
-        for (int readSize : {64, kNoise}) {
-            const double r = feed(random, readSize, expected, seconds).nsPerByte;
-            std::printf("%-6s %-9s %12.2f", name, readSize == kNoise ? "one" : "64 bytes", r);
+        for (int readSize : {kNoise, 64}) {
+            std::printf("%-6s %-9s", name, readSize == kNoise ? "one" : "64 bytes");
             for (const auto& kind : kinds) {
-                const double ratio = feed(kind.second, readSize, expected, seconds).nsPerByte / r;
-                std::printf(" %7.2f", ratio);
-                double& worst = kind.first == kinds[0].first ? worstAck : worstOther;
-                worst = std::max(worst, ratio);
+                const double ratio = feed(kind.second, readSize, expected, seconds) / kCharNs;
+                std::printf(" %8.5f", ratio);
+                if (ratio > worst) {
+                    worst = ratio;
+                    worstKind = kind.first;
+                }
             }
             std::printf("\n");
         }
     }
-    std::printf("acknowledge noise over random noise, worst: %.2f (goal: below 2); other noise, worst: %.2f\n",
-                worstAck, worstOther);
+    std::printf("worst: %.5f (%s noise, %.0f ns per byte; goal: below 0.02)\n", worst, worstKind, worst * kCharNs);
     return 0;
 }

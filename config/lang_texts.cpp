@@ -210,7 +210,7 @@ QChar Letter(int code)
 
 QString Name(int code)
 {
-    static const char* const names[] = {"English",    "Deutsch", "Italiano", "Fran\xC3\xA7" "ais",
+    static const char* const names[] = {"English",    "Deutsch", "Italiano", "Fran\u00e7ais",
                                         "Castellano", "Russian", "American"};
     return QString::fromUtf8(names[normalised(code)]);
 }

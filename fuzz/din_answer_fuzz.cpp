@@ -1,15 +1,21 @@
-// The DIN 66019 II answer scan and its decoders on whatever a line delivers.
-// The first four bytes choose the outstanding request (service, request
-// numbers, acknowledge wanted, echo of the own frame); the rest is the
-// receive buffer, in an allocation of exactly its size so that a read past
-// what arrived is caught.
+// The DIN 66019 II answer scan and its decoders on whatever a line delivers,
+// and the receive buffer held against its rule byte by byte. The first four
+// bytes choose the outstanding request (service, request numbers,
+// acknowledge wanted, echo of the own frame); the rest is the receive
+// buffer, in an allocation of exactly its size so that a read past what
+// arrived is caught.
 
 #include "comm/din_answer_scan.h"
 #include "comm/din_codec.h"
+#include "fuzz_support.h"
+#include "tests/comm/din_answer_scan_reference.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -65,32 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DinAnswerScan::Scan(whole.get(), n, p, out, error);
     }
 
-    // All of it through a full ring in reads (the size from the fourth
-    // byte): the ring never overflows, and when it stops taking a read's
-    // bytes, Scan finds an answer in what it kept (the driver then ends
-    // the request; the rest of the read is dropped).
+    // All of it through a receive buffer in reads, by the rule byte by byte
+    // and through Append and Scan as a driver takes it: both must end alike
+    // (what is found, its error number and data, or the bytes left and the
+    // echo flag), and a read that Append stops taking must leave an answer.
+    // The buffer size and up to eight read sizes, used in turn, come from
+    // the end of the input (none: one read of everything); the bytes are
+    // the rest.
     {
-        bool appendEcho = true;
-        DinAnswerScan::TParams ap = p;
-        if (ap.EchoPending)
-            ap.EchoPending = &appendEcho;
-        const size_t readSize = size_t(data[-1] & 0x3F) + 1;
-        constexpr int kRing = 120;
-        std::unique_ptr<uint8_t[]> ring2(new uint8_t[kRing]);
-        int n = 0;
-        for (size_t at = 0; at < size; at += readSize) {
-            const int len = int(std::min(readSize, size - at));
-            const int taken = DinAnswerScan::Append(ring2.get(), n, kRing, data + at, len, &ap);
-            if (taken < 0 || taken > len || n < 0 || n > kRing)
-                __builtin_trap();
-            if (taken < len) {
-                TTelData out;
-                int error = 0;
-                if (DinAnswerScan::Scan(ring2.get(), n, ap, out, error) == DinAnswerScan::TOutcome::None)
-                    __builtin_trap();
-                n = 0;
-            }
-        }
+        FuzzedDataProvider fdp(data, size);
+        const int bufferSize = fdp.ConsumeIntegralInRange(4, 120);
+        std::vector<int> sizes(fdp.ConsumeIntegralInRange<size_t>(0, 8));
+        for (int& s : sizes)
+            s = fdp.ConsumeIntegralInRange(1, 130);
+        const std::vector<uint8_t> bytes = fdp.ConsumeRemainingBytes<uint8_t>();
+        const std::vector<int> reads = DinAnswerScanReference::CutIntoReads(int(bytes.size()), sizes);
+        const auto rule = DinAnswerScanReference::Reference(bytes, reads, bufferSize, p, true);
+        const auto got = DinAnswerScanReference::ThroughAppend(bytes, reads, bufferSize, p, true);
+        if (got.StoppedWithoutAnswer)
+            qelfuzz::broken("Append stopped taking bytes, but the buffer holds no answer");
+        if (!(got == rule))
+            qelfuzz::broken("Append and Scan end otherwise than the rule byte by byte");
     }
 
     // The payload decoder and the request block check on their own.

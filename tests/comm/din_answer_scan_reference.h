@@ -1,0 +1,137 @@
+#pragma once
+
+// The receive buffer's rule byte by byte, without shortcuts, as the yardstick
+// for DinAnswerScan::Append: a read that fits is appended and looked at
+// once; a read that does not fit goes in one byte at a time, the oldest
+// byte dropped whenever the buffer is full, with a look (Scan) after each
+// byte dropped and each byte taken, the buffer left as each look leaves it.
+// The first look that finds something ends the request. Shared by the
+// scan's tests and its fuzz target.
+
+#include "comm/din_answer_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace DinAnswerScanReference {
+
+// How a request ended: what was found, or the buffer and echo flag left
+// when nothing was. Data counts for an answer found: otherwise it holds no
+// more than what an old answer for another parameter (service -1) left on
+// its way out, wherever a look took that out.
+struct TEnd {
+    DinAnswerScan::TOutcome Outcome = DinAnswerScan::TOutcome::None;
+    int ErrorNumber = 0;
+    TTelData Data;
+    std::vector<uint8_t> Left;
+    bool EchoPending = false;
+    bool StoppedWithoutAnswer = false; // Append stopped taking bytes, but Scan found nothing
+
+    bool operator==(const TEnd& o) const
+    {
+        return Outcome == o.Outcome && ErrorNumber == o.ErrorNumber
+            && (Outcome != DinAnswerScan::TOutcome::Success
+                || std::memcmp(Data.Bytes(), o.Data.Bytes(), size_t(TTelData::Size)) == 0)
+            && Left == o.Left
+            && EchoPending == o.EchoPending && StoppedWithoutAnswer == o.StoppedWithoutAnswer;
+    }
+};
+
+// The read sizes, taken in turn and over again, cut Bytes into reads; an
+// empty list makes one read of everything.
+inline std::vector<int> CutIntoReads(int Total, const std::vector<int>& Sizes)
+{
+    std::vector<int> reads;
+    if (Sizes.empty()) {
+        if (Total > 0)
+            reads.push_back(Total);
+        return reads;
+    }
+    for (int at = 0, i = 0; at < Total; ++i) {
+        const int len = std::min(std::max(1, Sizes[size_t(i) % Sizes.size()]), Total - at);
+        reads.push_back(len);
+        at += len;
+    }
+    return reads;
+}
+
+// P.EchoPending, where set, is left alone: the runs keep their own flag,
+// starting from EchoPending.
+inline DinAnswerScan::TParams WithOwnEchoFlag(DinAnswerScan::TParams P, bool* Flag)
+{
+    if (P.EchoPending)
+        P.EchoPending = Flag;
+    return P;
+}
+
+inline TEnd Reference(const std::vector<uint8_t>& Bytes, const std::vector<int>& Reads, int Size,
+                      const DinAnswerScan::TParams& Params, bool EchoPending)
+{
+    TEnd end;
+    end.EchoPending = EchoPending;
+    const DinAnswerScan::TParams p = WithOwnEchoFlag(Params, &end.EchoPending);
+    std::vector<uint8_t> buffer;
+    const auto look = [&] {
+        int count = int(buffer.size());
+        int error = 0;
+        end.Outcome = DinAnswerScan::Scan(buffer.data(), count, p, end.Data, error);
+        buffer.resize(size_t(count));
+        end.ErrorNumber = error;
+        return end.Outcome != DinAnswerScan::TOutcome::None;
+    };
+    size_t at = 0;
+    for (const int len : Reads) {
+        const auto first = Bytes.begin() + std::ptrdiff_t(at);
+        at += size_t(len);
+        if (int(buffer.size()) + len <= Size) {
+            buffer.insert(buffer.end(), first, first + len);
+            if (look())
+                return end;
+            continue;
+        }
+        for (int i = 0; i < len; ++i) {
+            if (int(buffer.size()) == Size) {
+                buffer.erase(buffer.begin());
+                if (look())
+                    return end;
+            }
+            buffer.push_back(first[i]);
+            if (look())
+                return end;
+        }
+    }
+    end.Left = buffer;
+    return end;
+}
+
+// The same through Append as a driver uses it: each read appended, then
+// one Scan; a read that Append stops taking must leave an answer to find.
+inline TEnd ThroughAppend(const std::vector<uint8_t>& Bytes, const std::vector<int>& Reads, int Size,
+                          const DinAnswerScan::TParams& Params, bool EchoPending)
+{
+    TEnd end;
+    end.EchoPending = EchoPending;
+    const DinAnswerScan::TParams p = WithOwnEchoFlag(Params, &end.EchoPending);
+    std::vector<uint8_t> buffer(static_cast<size_t>(Size));
+    int count = 0;
+    size_t at = 0;
+    for (const int len : Reads) {
+        const int taken = DinAnswerScan::Append(buffer.data(), count, Size, Bytes.data() + at, len, &p);
+        at += size_t(len);
+        int error = 0;
+        end.Outcome = DinAnswerScan::Scan(buffer.data(), count, p, end.Data, error);
+        end.ErrorNumber = error;
+        if (end.Outcome != DinAnswerScan::TOutcome::None)
+            return end;
+        if (taken != len) {
+            end.StoppedWithoutAnswer = true;
+            break;
+        }
+    }
+    end.Left.assign(buffer.begin(), buffer.begin() + count);
+    return end;
+}
+
+} // namespace DinAnswerScanReference
