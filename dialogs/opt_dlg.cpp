@@ -1,7 +1,7 @@
 #include "dialogs/opt_dlg.h"
 
-#include "dialogs/glyph_button.h"
 #include "desktop/window_place.h"
+#include "dialogs/glyph_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>

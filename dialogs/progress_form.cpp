@@ -7,8 +7,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "dialogs/glyph_button.h"
 #include "desktop/window_place.h"
+#include "dialogs/glyph_button.h"
 
 TfrmProgress::TfrmProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -1,9 +1,9 @@
 #include "lists/val_edit.h"
 
-#include "dialogs/glyph_button.h"
 #include "desktop/max_placement.h"
 #include "desktop/window_activate.h"
 #include "desktop/window_place.h"
+#include "dialogs/glyph_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "mainwin/halvorn_windows.h"
 
-#include "dialogs/inv_sel_dlg.h"
 #include "desktop/shared_objects.h"
+#include "dialogs/inv_sel_dlg.h"
 #include "mainwin/fmain.h"
 
 namespace {

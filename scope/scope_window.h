@@ -6,8 +6,8 @@
 // off-screen picture, the cursor lines over it, the read-outs below.
 
 #include "desktop/main_form.h"
-#include "dialogs/window_file.h"
 #include "desktop/window_tools.h"
+#include "dialogs/window_file.h"
 #include "scope/scope_display.h"
 #include "scope/scope_engine.h"
 #include "scope/scope_layout.h"

@@ -3,8 +3,8 @@
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
 #include "desktop/max_placement.h"
-#include "dialogs/print_scrollbar.h"
 #include "desktop/text_fit.h"
+#include "dialogs/print_scrollbar.h"
 #include "scope/scope_glyphs.h"
 #include "scope/scope_plot.h"
 

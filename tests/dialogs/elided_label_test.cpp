@@ -1,6 +1,6 @@
 // A label that elides: text fit leaves it, and its window, as they are.
-#include "dialogs/elided_label.h"
 #include "desktop/text_fit.h"
+#include "dialogs/elided_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

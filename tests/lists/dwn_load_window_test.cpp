@@ -6,8 +6,8 @@
 
 #include "desktop/text_fit.h"
 
-#include "dialogs/glyph_button.h"
 #include "desktop/max_placement.h"
+#include "dialogs/glyph_button.h"
 #include "lists/fwrk_list.h"
 
 #include <QComboBox>

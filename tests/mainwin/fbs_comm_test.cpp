@@ -3,10 +3,10 @@
 // object name, end to end through the scheduler and the protocol selector
 // with simulated CAN, Interbus and Profibus DP inverters.
 
-#include "desktop/window_modal.h"
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
+#include "desktop/window_modal.h"
 #include "mainwin/fbs_comm.h"
 #include "project/vortalin_prj.h"
 #include "sim/cards/sim_can_card.h"
