@@ -63,7 +63,7 @@ protected:
         else if (type == QEvent::Show && !e->spontaneous() && isModal(w))
             opened(w);
         else if (type == QEvent::Show && !e->spontaneous() && w->windowType() != Qt::Tool)
-            ++windowsShown_;
+            shown(w);
         else if (type == QEvent::Hide && !e->spontaneous())
             closed(w);
         return false;
@@ -97,8 +97,31 @@ private:
                && !isModal(active);
     }
 
+    // A window the program has just opened (a list, the scope): a message
+    // asked while it opens (its file is damaged) is about that window, and
+    // its answer hands the keyboard to it, not to the window the command
+    // was chosen in. Only a message asked before the program goes back to
+    // the event loop counts; later ones return to where the user works.
+    void shown(QWidget* w)
+    {
+        ++windowsShown_;
+        if (w == MaxPlacementBar())
+            return;
+        opening_ = w;
+        const QPointer<QWidget> guard(w);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard] {
+                if (opening_ == guard)
+                    opening_ = nullptr;
+            },
+            Qt::QueuedConnection);
+    }
+
     QWidget* returnTarget(QWidget* dialog) const
     {
+        if (canTakeKeyboard(opening_))
+            return opening_;
         QWidget* active = QApplication::activeWindow();
         if (active && active != dialog && active != MaxPlacementBar() && canTakeKeyboard(active))
             return active;
@@ -142,6 +165,7 @@ private:
 
     QList<QPointer<QWidget>> recent_;
     QList<Return> returns_;
+    QPointer<QWidget> opening_;
     // Windows (other than tool windows) shown so far.
     int windowsShown_ = 0;
 };

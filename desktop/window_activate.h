@@ -23,5 +23,7 @@ void ActivateWhenShown(QWidget* Window);
 // it is the window that was active last before it (the one the bar's
 // commands act on). Nothing when no such window is shown, another modal
 // window is open by then, or a window opened by the dialog's answer or made
-// active meanwhile has the keyboard. The programs' entries call it once.
+// active meanwhile has the keyboard. A dialog that opens while the program
+// is opening a window (a list whose file is damaged says why) gives the
+// keyboard to that new window. The programs' entries call it once.
 void InstallKeyboardReturn();

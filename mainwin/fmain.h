@@ -28,6 +28,7 @@ class TVortalinText;
 class TfrmOptDlg;
 class TFbsComm;
 class TBarShortcuts;
+class TBarMenuKeys;
 class TEditorWindows;
 class TfrmInvSel;
 struct TWindowTools;
@@ -88,6 +89,8 @@ public:
     QAction *miInhalt, *miHowTo, *N8, *miInvManuals, *N9, *HelpAboutItem;
     // The keyed entries' reach into the other windows (owned).
     TBarShortcuts* BarKeys = nullptr;
+    // Alt and a menu title's letter from the other windows (owned).
+    TBarMenuKeys* BarMenuKeys = nullptr;
     TfrmOptDlg* OptDlg = nullptr;  // owned by the settings
     // The inverter choice, owned; handed to the windows that choose an
     // inverter (fmain_lists.cpp).
@@ -229,6 +232,8 @@ private:
     QStringList textLines(int Section, int Index) const;
     void pushTexts();
     void pushMainTexts();
+    // Gives every entry of the menu a letter of its own.
+    static void markEntryLetters(QMenu* Menu);
     void splashText(const QString& text);
     void copyBaudRatesBack();
     int newPrjFromSettings();

@@ -1,5 +1,6 @@
 // The main window: start-up sequence, bar placement, shutdown and focus.
 #include "mainwin/fmain.h"
+#include "mainwin/bar_menu_keys.h"
 #include "mainwin/fmain_helpers.h"
 
 #include "comm/prot_sel.h"
@@ -88,6 +89,10 @@ void TFMain::FormShow()
     if (Shown || inStartup_)
         return;
     inStartup_ = true;
+    // Installed after the windows' rules (the program's entry composed them
+    // before this), so that it sees an Alt letter before a text field's rule.
+    if (!BarMenuKeys)
+        BarMenuKeys = new TBarMenuKeys(MainMenu1);
     TProgCfg& cfg = *progCfg_;
     if (!loadSettings())
         return;
@@ -367,6 +372,10 @@ void TFMain::pushMainTexts()
     MenuFBS->setText(QStringLiteral("Feldbus"));
     // The file dialogs' titles: the Open hint and the Save as entry.
     SetFileDlgTitles(t.GetText(5, 10), t.GetText(5, 12));
+    // The texts are shared with windows' captions and hints, which show no
+    // letter: the entries' letters are chosen here, in every language.
+    for (QMenu* m : {MenuFile1, MenuEdit1, MenuView1, miWindows, MenuHelp1})
+        markEntryLetters(m);
 }
 
 QRect TFMain::barInWorkArea()

@@ -124,6 +124,7 @@ void TFMain::SetContextFuncs(TContextList* List)
         delete CtxButtons[size_t(n - 1)];
         CtxButtons.erase(CtxButtons.begin() + (n - 1));
     }
+    markEntryLetters(MenuContext0);
 }
 
 // ------------------------------------------------------------------ windows
@@ -159,12 +160,29 @@ void TFMain::SchListChanged(QObject*)
         QWidget* w = shownWindowOfSlot(s);
         if (!w)
             continue;
-        QAction* a = miWindows->addAction(w->windowTitle());
+        // A window's caption is shown as it is (an "&" of a file name too).
+        QAction* a = miWindows->addAction(LiteralMenuCaption(w->windowTitle()));
         a->setData(s);
         setHelpContext(a, helpContextOf(w));
         connect(a, &QAction::triggered, this, [this, s] { ChooseWindow(s); });
     }
+    markEntryLetters(miWindows);
     miWindows->menuAction()->setVisible(miWindows->actions().size() >= 7);
+}
+
+void TFMain::markEntryLetters(QMenu* Menu)
+{
+    QList<QAction*> entries;
+    QStringList texts;
+    for (QAction* a : Menu->actions())
+        if (!a->isSeparator()) {
+            entries << a;
+            texts << a->text();
+        }
+    const QStringList marked = MenuEntryLetters(texts);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i]->text() != marked[i])
+            entries[i]->setText(marked[i]);
 }
 
 void TFMain::ChooseWindow(int Slot)

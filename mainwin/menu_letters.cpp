@@ -32,3 +32,78 @@ QString ContextMenuTitle(const QString& Caption, const QStringList& Others)
     }
     return r;
 }
+
+namespace {
+
+// The caption as shown: markers dropped, "&&" one "&".
+QString menuShownText(const QString& Caption)
+{
+    QString r;
+    for (qsizetype i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == u'&' && i + 1 < Caption.size())
+            ++i;
+        r += Caption[i];
+    }
+    return r;
+}
+
+// The shown text as a caption with the character at `At` marked (-1: none).
+QString menuMarkedAt(const QString& Shown, qsizetype At)
+{
+    QString r;
+    for (qsizetype i = 0; i < Shown.size(); ++i) {
+        if (i == At)
+            r += u'&';
+        if (Shown[i] == u'&')
+            r += u'&';
+        r += Shown[i];
+    }
+    return r;
+}
+
+qsizetype menuFreeLetter(const QString& Shown, const QSet<QChar>& Taken, bool WordStartOnly)
+{
+    for (qsizetype i = 0; i < Shown.size(); ++i) {
+        const QChar c = Shown[i];
+        if (!c.isLetterOrNumber() || Taken.contains(c.toLower()))
+            continue;
+        if (!WordStartOnly || i == 0 || !Shown[i - 1].isLetterOrNumber())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList MenuEntryLetters(const QStringList& Entries)
+{
+    QSet<QChar> taken;
+    QList<bool> keeps(Entries.size(), false);
+    for (qsizetype i = 0; i < Entries.size(); ++i) {
+        const QChar c = TitleLetter(Entries[i]);
+        if (!c.isNull() && c.isLetterOrNumber() && !taken.contains(c)) {
+            taken.insert(c);
+            keeps[i] = true;
+        }
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < Entries.size(); ++i) {
+        if (keeps[i]) {
+            out << Entries[i];
+            continue;
+        }
+        const QString shown = menuShownText(Entries[i]);
+        qsizetype at = menuFreeLetter(shown, taken, true);
+        if (at < 0)
+            at = menuFreeLetter(shown, taken, false);
+        if (at >= 0)
+            taken.insert(shown[at].toLower());
+        out << menuMarkedAt(shown, at);
+    }
+    return out;
+}
+
+QString LiteralMenuCaption(const QString& Text)
+{
+    return menuMarkedAt(Text, -1);
+}

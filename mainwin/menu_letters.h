@@ -13,3 +13,14 @@ QChar TitleLetter(const QString& Title);
 // first of its letters that none of the Others underlines marked, so that
 // Alt and that letter open it; none is marked when every letter is taken.
 QString ContextMenuTitle(const QString& Caption, const QStringList& Others);
+
+// The entries of one menu (captions as a menu shows them: "&" marks the
+// letter, "&&" is one "&"), each with a letter of its own marked, so that
+// in the open menu the letter chooses it. An entry keeps the letter it marks
+// unless an entry before it marks the same one; the others take the first
+// free letter or digit that begins a word, else the first free one at all;
+// none is marked when every one is taken.
+QStringList MenuEntryLetters(const QStringList& Entries);
+
+// `Text` as a menu caption that marks no letter: each "&" shown as it is.
+QString LiteralMenuCaption(const QString& Text);

@@ -31,9 +31,12 @@
 #             must leave it open and Alt+N answer No, the keyboard back in
 #             the list; and, having opened the demo work list, in the work
 #             list after Ctrl+O and Escape there (F5 opens its remark
-#             editor). Opens a junk download list: a box says why, and
-#             Ctrl+S there opens the save dialog and leaves the file's bytes
-#             as they were. It always runs in an X server of its own. Runs
+#             editor). Alt and the File menu's letter in the work list and
+#             in the download list open the bar's File menu. Opens a junk
+#             download list, operator list and .dwn list: a box says why;
+#             after Enter there the new list has the keyboard, and Ctrl+S
+#             opens the save dialog and leaves the file's bytes as they
+#             were. It always runs in an X server of its own. Runs
 #             of their own then check where the windows go: the start-up
 #             during a bus search, a restored record, Arrange, a moved
 #             bar, three tiles of a project at a long path, a damaged
@@ -205,38 +208,87 @@ check_keyboard_return() {
   window_gone "$editor" 20 || fail "the remark editor stays open after Escape"
 }
 
+# ---- Alt and the letter of a menu title open that menu of the bar from
+# the other windows as well: Alt+F (German Alt+D) in the work list and in
+# the download list opens the bar's first menu, File, with its entries'
+# letters; Escape closes it, and the list keeps the keyboard.
+file_letter=f
+[ "${QEL_DEMO_LANGUAGE:-0}" = 1 ] && file_letter=d
+# The id of a window of the program shown as a pop-up (a menu), new since
+# the ids given after the first argument; waits up to $1 seconds.
+shown_menu() {
+  local end=$((SECONDS + $1)) id
+  shift
+  while [ $SECONDS -le $end ]; do
+    for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+      case " $* " in *" $id "*) continue ;; esac
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+check_bar_menu_keys() {
+  local id menu name bar_x menu_x work shown
+  read -r bar_x _ _ _ <<<"$(window_rect "$win")"
+  work=$(xdotool search --onlyvisible --name 'demo\.wr5' 2>/dev/null | head -n 1 || true)
+  [ -n "$work" ] || fail "no work list demo.wr5 for the bar's menu keys"
+  for id in "$work" "$list"; do
+    name=$(xdotool getwindowname "$id")
+    shown=$(xdotool search --onlyvisible --class . 2>/dev/null || true)
+    answer "$id" "alt+$file_letter"
+    menu=$(shown_menu 10 $shown) || {
+      take_screenshot "$demo/bar-menu.xwd" >/dev/null
+      fail "Alt+$file_letter in \"$name\" opened no menu of the bar (screenshot $demo/bar-menu.xwd)"
+    }
+    read -r menu_x _ _ _ <<<"$(window_rect "$menu")"
+    [ "$menu_x" -lt $((bar_x + 60)) ] ||
+      fail "Alt+$file_letter in \"$name\" opened a menu at x $menu_x, not the bar's first (File) at $bar_x"
+    take_screenshot "$demo/bar-menu.xwd" >/dev/null
+    echo "Alt+$file_letter in \"$name\": the bar's File menu; screenshot $demo/bar-menu.xwd"
+    xdotool key Escape
+    window_gone "$menu" 10 || fail "the bar's File menu stays open after Escape"
+    expect_keyboard "$id" "Escape in the bar's File menu"
+  done
+}
+
 # ---- A damaged list is never written over unasked. File, Open of a junk
-# *.dw5 (bytes of a configuration file) says why in a box titled with the
-# new list's name; the list stays untitled, so Ctrl+S there opens the save
-# dialog (cancelled), and the file keeps its bytes.
+# list (bytes of a configuration file; $1 its extension: dw5, op5, dwn)
+# says why in a box titled with the new list's name; Enter answers it and
+# leaves the new list in front with the keyboard. The list stays untitled,
+# so Ctrl+S there opens the save dialog (cancelled), and the file keeps its
+# bytes.
 check_damaged_list() {
-  local junk=$demo/prefix/data/junk.dw5 shown open box list name
+  local file=junk.$1
+  local junk=$demo/prefix/data/$file shown open box list name
   head -c 3000 "$build/data/configs/Para0021.bin" >"$junk"
-  cp "$junk" "$demo/junk.orig"
+  cp "$junk" "$demo/$file.orig"
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
   answer "$win" ctrl+o
   open=$(new_window '^Open$' 30 DIALOG $shown) || fail "no file dialog after Ctrl+O in the bar"
   sleep 0.5
   xdotool type --delay 20 "$junk"
   xdotool key Return
-  window_gone "$open" 30 || fail "the file dialog stays open after choosing junk.dw5"
-  box=$(new_window '^Download list [0-9]+$' 30 DIALOG $shown) || fail "no message after opening junk.dw5"
+  window_gone "$open" 30 || fail "the file dialog stays open after choosing $file"
+  box=$(new_window '^Download list [0-9]+$' 30 DIALOG $shown) || fail "no message after opening $file"
   sleep 0.5
-  take_screenshot "$demo/damaged-list.xwd" >/dev/null
-  echo "Damaged list: box \"$(xdotool getwindowname "$box")\"; screenshot $demo/damaged-list.xwd"
+  take_screenshot "$demo/damaged-$1.xwd" >/dev/null
+  echo "Damaged list: box \"$(xdotool getwindowname "$box")\"; screenshot $demo/damaged-$1.xwd"
   answer "$box" Return
-  window_gone "$box" 30 || fail "the damaged-list box stays open after OK"
-  list=$(new_window '^Download list [0-9]+ - ' 30 NORMAL $shown) || fail "no download list for junk.dw5"
+  window_gone "$box" 30 || fail "the damaged-list box stays open after Enter"
+  list=$(new_window '^Download list [0-9]+ - ' 30 NORMAL $shown) || fail "no download list for $file"
   name=$(xdotool getwindowname "$list")
   case "$name" in *junk*) fail "the damaged list is titled with its file: \"$name\"" ;; esac
+  # The new list is in front with the keyboard: Ctrl+S goes to it.
+  expect_keyboard "$list" "Enter on the damaged list's message"
   shown=$(xdotool search --onlyvisible --name . 2>/dev/null || true)
-  answer "$list" ctrl+s
+  xdotool key --clearmodifiers ctrl+s
   open=$(new_window . 30 DIALOG $shown) || fail "Ctrl+S in the damaged list \"$name\" opened no save dialog"
   echo "Ctrl+S in \"$name\": \"$(xdotool getwindowname "$open")\""
   answer "$open" Escape
   window_gone "$open" 30 || fail "the save dialog stays open after Escape"
-  cmp -s "$junk" "$demo/junk.orig" || fail "junk.dw5 changed after Ctrl+S"
-  echo "junk.dw5: its 3000 bytes unchanged"
+  cmp -s "$junk" "$demo/$file.orig" || fail "$file changed after Ctrl+S"
+  echo "$file: its 3000 bytes unchanged"
   wmctrl -i -c "$list"
   window_gone "$list" 30 || fail "the damaged list stays open after closing it"
 }
@@ -370,7 +422,8 @@ answer "$open" Escape
 window_gone "$open" 30 || fail "the file dialog stays open after Escape"
 
 check_keyboard_return
-check_damaged_list
+check_bar_menu_keys
+for ext in dw5 op5 dwn; do check_damaged_list $ext; done
 
 # Quit, the File menu's last entry, is one step up from the first; the
 # uploaded list is not saved (No, the second button, in the question).

@@ -2,6 +2,7 @@
 // on shows the one window; showing it again only raises it.
 
 #include "comm/scheduler.h"
+#include "dialogs/alt_letters.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "desktop/shared_objects.h"
@@ -120,7 +121,7 @@ TEST_F(FbsMenu, WindowsThatStayAcrossAProjectChangeShowTheNewProjectsNames)
     auto listed = [&] {
         QStringList l;
         for (QAction* a : main->miWindows->actions())
-            l << a->text();
+            l << WithoutLetter(a->text());
         return l;
     };
     EXPECT_TRUE(qeltest::waitUntil([&] {

@@ -1,6 +1,7 @@
 // The main window's start-up, shutdown and project events, against the
 // simulator on COM1 (two inverters of type 21 answering at 9600 bit/s).
 #include "fake_kinds.h"
+#include "dialogs/alt_letters.h"
 #include "mainwin_fixture.h"
 
 #include "explorer/prj_expl.h"
@@ -126,7 +127,7 @@ TEST_F(MainWinTest, TheDemoLoadsBothInvertersAnswerTheWatchAndQuitEndsWithStatus
     // The texts reached the bar and the message dialog's lists.
     EXPECT_EQ(main->MenuFile1->title(), LangTexts->GetText(5, 21));
     EXPECT_EQ(main->OpenBtn->toolTip(), LangTexts->GetText(5, 10));
-    EXPECT_EQ(main->MenuOpen1->text(), LangTexts->GetText(5, 10));
+    EXPECT_EQ(WithoutLetter(main->MenuOpen1->text()), LangTexts->GetText(5, 10));
     EXPECT_EQ(ButtonList(4).size(), 3);
     EXPECT_EQ(Project->FilterStr, main->OpenDlgFilter);
     EXPECT_FALSE(main->MenuSave1->isEnabled());

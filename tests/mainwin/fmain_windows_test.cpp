@@ -1,6 +1,7 @@
 // Operation slots, context commands, the Windows menu, arrangement and the
 // saved window layout, on a started main window.
 #include "fake_kinds.h"
+#include "dialogs/alt_letters.h"
 #include "mainwin_fixture.h"
 
 #include "explorer/prj_expl.h"
@@ -136,7 +137,7 @@ TEST_F(MainWindows, ContextCommandsBecomeEntriesAndButtonsThatAreReusedAndFreed)
         EXPECT_EQ(b->geometry(), QRect(panel5.right() + 1 + (i - 1) * 32 + 4, 8, 32, 32));
         EXPECT_EQ(b->toolTip(), QStringLiteral("Hint %1").arg(i));
         EXPECT_EQ(b->isEnabled(), i != 3);
-        EXPECT_EQ(main->MenuContext0->actions()[i - 1]->text(), QStringLiteral("Cmd %1").arg(i));
+        EXPECT_EQ(WithoutLetter(main->MenuContext0->actions()[i - 1]->text()), QStringLiteral("Cmd %1").arg(i));
     }
     main->CtxButtons[1]->click();
     main->MenuContext0->actions()[3]->trigger();
@@ -157,7 +158,7 @@ TEST_F(MainWindows, ContextCommandsBecomeEntriesAndButtonsThatAreReusedAndFreed)
     ASSERT_EQ(main->CtxButtons.size(), 2u);
     EXPECT_EQ(main->CtxButtons[0], before[0]);
     EXPECT_EQ(main->CtxButtons[1], before[1]);
-    EXPECT_EQ(main->MenuContext0->actions()[1]->text(), QStringLiteral("B"));
+    EXPECT_EQ(WithoutLetter(main->MenuContext0->actions()[1]->text()), QStringLiteral("B"));
     main->CtxButtons[0]->click();
     EXPECT_EQ(clicks.back(), 10);
 
@@ -201,7 +202,7 @@ TEST_F(MainWindows, TheWindowsMenuListsOpenWindowsAndNextCyclesThroughThem)
     EXPECT_TRUE(main->miWindows->menuAction()->isVisible());
     const auto entries = windowEntries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0]->text(), QStringLiteral("fwrklist1"));
+    EXPECT_EQ(WithoutLetter(entries[0]->text()), QStringLiteral("fwrklist1"));
     EXPECT_EQ(entries[1]->data().toInt(), 63);
 
     main->CurSlot = 62;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -193,6 +194,64 @@ TEST_F(KeyboardReturn, AWindowTheAnswerOpensKeepsTheKeyboard)
     // Events that were due settle; the new list keeps the keyboard.
     qeltest::runEventLoopFor(50);
     EXPECT_EQ(QApplication::activeWindow(), opened) << describeKeyboard().toStdString();
+}
+
+// File, Open of a damaged list from the explorer: the list window opens
+// and a message says why; once it is answered with Enter, the new list is
+// the active window (its Ctrl+S and typed keys go there), not the explorer
+// the command was chosen in.
+TEST_F(KeyboardReturn, AListOpenedWithAMessageHasTheKeyboardOnceItIsAnswered)
+{
+    QWidget* explorer = main->Kinds.PrjExpl->Show(1, 0, QString());
+    ASSERT_NE(explorer, nullptr);
+    activate(explorer);
+    const struct {
+        const char* name;
+        const char* prefix;  // object name of the window that opens
+    } cases[] = {
+        {"junk.dw5", "DwnLoad"},
+        {"junk.op5", "DwnLoad"},
+        {"junk.dwn", "DwnLoad"},
+        {"junk.wr5", "FWrkList"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("prefix/data/") + QLatin1String(c.name));
+        QFile junk(file);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("this is no list\r\n\x01\x02\x03\r\n");
+        junk.close();
+        ui->openAnswers = {file};
+        QSet<QWidget*> seen;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                seen.insert(w);
+        // The message comes from the list's own box or through the bar's.
+        bool answered = false;
+        qeltest::answerModal([&](QDialog& d) {
+            answered = true;
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        ui->onMessage = [&] {
+            const ShownMessage& m = ui->messages.back();
+            UserMessageDlg(m.Msg, m.Buttons, m.Title, m.Icon, m.P1, m.P2, m.P3, 0, -1);
+        };
+        // Ctrl+O in the explorer is the bar's Open.
+        QTest::keyClick(explorer, Qt::Key_O, Qt::ControlModifier);
+        ui->onMessage = nullptr;
+        ASSERT_TRUE(answered) << "no message for the damaged list";
+        QWidget* opened = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String(c.prefix)) && !seen.contains(w))
+                opened = w;
+        ASSERT_NE(opened, nullptr) << "no window for the damaged list";
+        EXPECT_TRUE(qeltest::waitUntil([&] { return QApplication::activeWindow() == opened; }))
+            << describeKeyboard().toStdString();
+        // Events that were due settle; the new list keeps the keyboard.
+        qeltest::runEventLoopFor(50);
+        EXPECT_EQ(QApplication::activeWindow(), opened) << describeKeyboard().toStdString();
+        activate(explorer);
+    }
 }
 
 } // namespace

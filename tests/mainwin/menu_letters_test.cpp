@@ -1,4 +1,5 @@
-// The bar's title for the active window's menu gets a letter of its own.
+// The bar's title for the active window's menu, and every entry of a
+// bar menu, get a letter of their own.
 #include "mainwin/menu_letters.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,48 @@ TEST(MenuLetters, ContextTitleMarksTheFirstLetterNoOtherTitleHas)
     }
     EXPECT_EQ(TitleLetter("R&&D &x"), QChar('x'));
     EXPECT_TRUE(TitleLetter("R&&D").isNull());
+}
+
+// Each entry of a menu gets a letter no entry before it has: its own
+// marked one where that is free, else a free word start, else any free
+// letter or digit.
+TEST(MenuLetters, EveryEntryOfAMenuGetsALetterOfItsOwn)
+{
+    struct Case {
+        const char* what;
+        QStringList entries, marked;
+    };
+    const Case cases[] = {
+        {"word starts first",
+         {"New project", "New download list", "New work list", "Open", "Save", "Save as"},
+         {"&New project", "New &download list", "New &work list", "&Open", "&Save", "Save &as"}},
+        {"a marked letter is kept; an unmarked entry takes another",
+         {"Save", "Sa&ve as", "&Save project"},
+         {"S&ave", "Sa&ve as", "&Save project"}},
+        {"the second entry marking the same letter moves",
+         {"&Save", "&Save as"},
+         {"&Save", "Save &as"}},
+        {"a marked letter counts before earlier unmarked entries",
+         {"Print", "&Project"},
+         {"P&rint", "&Project"}},
+        {"German umlauts and digits",
+         {"Öffnen", "Ordner", "Liste 1", "Liste 2"},
+         {"&Öffnen", "&Ordner", "&Liste 1", "Liste &2"}},
+        {"a literal \"&\" stays shown",
+         {"R&&D.dw5", "Run"},
+         {"&R&&D.dw5", "R&un"}},
+        {"every letter taken: none",
+         {"ab", "ba", "ab"},
+         {"&ab", "&ba", "ab"}},
+        {"already marked: unchanged",
+         {"&Open", "&Save", "Save &as"},
+         {"&Open", "&Save", "Save &as"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MenuEntryLetters(c.entries), c.marked);
+    }
+    EXPECT_EQ(LiteralMenuCaption("R&D - Conveyor"), QStringLiteral("R&&D - Conveyor"));
 }
 
 } // namespace

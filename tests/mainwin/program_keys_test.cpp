@@ -7,13 +7,18 @@
 #include "desktop/operating_funcs.h"
 #include "lists/dwn_load.h"
 #include "lists/dwn_load_engine.h"
+#include "mainwin/menu_letters.h"
+#include "modal.h"
+#include "wait_until.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 using namespace mwtest;
@@ -213,6 +218,12 @@ TEST_F(ProgramKeys, F1OpensTheHelpTopicOfTheActiveWindow)
 
 namespace {
 
+void closeMenus()
+{
+    while (QWidget* p = QApplication::activePopupWidget())
+        p->close();
+}
+
 QString fieldText(const QWidget* W)
 {
     const QVariant plain = W->property("plainText");
@@ -235,8 +246,11 @@ TEST_F(ProgramKeys, AltWithALetterNoButtonHasNeverTypesIntoAField)
         if (dwn)
             dwn->Engine().Modified = false;
         const QString before = fieldText(field);
-        for (Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_5})
+        // Alt+F opens the bar's File menu; closed again for the next key.
+        for (Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_5}) {
             QTest::keyClick(field, k, Qt::AltModifier);
+            closeMenus();
+        }
         QTest::keyClick(field, Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier);
         EXPECT_EQ(fieldText(field), before);
         if (dwn) {
@@ -248,6 +262,61 @@ TEST_F(ProgramKeys, AltWithALetterNoButtonHasNeverTypesIntoAField)
         if (dwn)
             dwn->Engine().Modified = false;
     }
+}
+
+// Alt and a title's letter open that menu of the bar from every window of
+// the program, also from a text field; the window's own letters, and a
+// modal dialog's keys, stay with them.
+TEST_F(ProgramKeys, AltWithATitlesLetterOpensThatMenuOfTheBarFromEveryWindow)
+{
+    const QChar file = TitleLetter(main->MenuFile1->title());
+    const QChar view = TitleLetter(main->MenuView1->title());
+    ASSERT_FALSE(file.isNull());
+    ASSERT_FALSE(view.isNull());
+    const auto key = [](QChar c) { return Qt::Key(c.toUpper().unicode()); };
+    const auto opensMenu = [&](QWidget* focus, QChar letter, QMenu* menu) {
+        closeMenus();
+        QTest::keyClick(focus, key(letter), Qt::AltModifier);
+        const bool open = menu->isVisible() && main->MainMenu1->activeAction() == menu->menuAction()
+                          && menu->activeAction() && !menu->activeAction()->isSeparator();
+        closeMenus();
+        return open;
+    };
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        SCOPED_TRACE(kKinds[i].name);
+        QWidget* focus = activateKind(i);
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(opensMenu(focus, file, main->MenuFile1));
+        EXPECT_TRUE(opensMenu(focus, view, main->MenuView1));
+    }
+    // A text field: the menu opens and the field keeps its text.
+    auto* memo = opened[0]->findChild<QWidget*>(QStringLiteral("RemarkMemo"));
+    ASSERT_NE(memo, nullptr);
+    activate(opened[0], memo);
+    const QString before = fieldText(memo);
+    EXPECT_TRUE(opensMenu(memo, file, main->MenuFile1));
+    EXPECT_EQ(fieldText(memo), before);
+
+    // A window's button with that letter is pressed; no menu opens.
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own letters"));
+    auto* button = new QPushButton(QStringLiteral("&") + file + QStringLiteral("ind"), &own);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    activate(&own, button);
+    EXPECT_FALSE(opensMenu(button, file, main->MenuFile1));
+    // A button pressed by its letter clicks a moment later.
+    EXPECT_TRUE(qeltest::waitUntil([&] { return clicks == 1; }));
+
+    // A modal dialog without that letter: its keys are its own.
+    bool menuOpened = true;
+    qeltest::answerModal([&](QDialog& d) {
+        menuOpened = opensMenu(&d, file, main->MenuFile1);
+        d.reject();
+    });
+    QDialog modal(opened[1]);
+    modal.exec();
+    EXPECT_FALSE(menuOpened);
 }
 
 } // namespace

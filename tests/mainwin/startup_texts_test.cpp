@@ -2,6 +2,7 @@
 // window and object that start-up gives a language text shows exactly that
 // text (a whole entry where the table takes all its lines).
 #include "program_fixture.h"
+#include "dialogs/alt_letters.h"
 #include "screenshot.h"
 
 #include "config/lang_texts.h"
@@ -69,6 +70,8 @@ struct Row {
     int section, index;
     bool lines;  // the whole entry, lines joined
     std::function<QString()> shows;
+    // A bar's entry: its letter is the bar's choice, the words the text's.
+    bool anyLetter = false;
 };
 
 class StartupTexts : public ProgramTest {
@@ -92,7 +95,8 @@ protected:
     void check(const char* target, const std::vector<Row>& rows)
     {
         for (const Row& r : rows)
-            EXPECT_EQ(r.shows(), expected(r))
+            EXPECT_EQ(r.anyLetter ? WithoutLetter(r.shows()) : r.shows(),
+                      r.anyLetter ? WithoutLetter(expected(r)) : expected(r))
                 << target << " " << r.control.toStdString() << " (" << r.section << "," << r.index << ")";
     }
     // A row whose control is found by name under `owner`.
@@ -121,8 +125,10 @@ TEST_F(StartupTexts, TheMainWindowAndItsToolButtons)
              {"miInvManuals", 5, 39},       {"HelpAboutItem", 5, 40},
              // The entries named after their tool button's hint.
              {"MenuOpen1", 5, 10},          {"MenuSave1", 5, 11},            {"MenuCut1", 5, 5},
-             {"MenuCopy1", 5, 6},           {"MenuPaste1", 5, 7},            {"MenuDelete1", 5, 8}})
+             {"MenuCopy1", 5, 6},           {"MenuPaste1", 5, 7},            {"MenuDelete1", 5, 8}}) {
         rows.push_back(named(m, name, s, i));
+        rows.back().anyLetter = true;
+    }
     for (auto [button, s, i] : std::initializer_list<std::tuple<QToolButton*, int, int>>{
              {m->OpenBtn, 5, 10},       {m->SaveBtn, 5, 11},       {m->CutBtn, 5, 5},
              {m->CopyBtn, 5, 6},        {m->PasteBtn, 5, 7},       {m->DelBtn, 5, 8},
@@ -131,7 +137,7 @@ TEST_F(StartupTexts, TheMainWindowAndItsToolButtons)
         rows.push_back({button->objectName() + QStringLiteral(" hint"), s, i, false,
                         [button] { return button->toolTip(); }});
     check("main window", rows);
-    EXPECT_EQ(m->MenuFBS->text(), QStringLiteral("Feldbus"));
+    EXPECT_EQ(WithoutLetter(m->MenuFBS->text()), QStringLiteral("Feldbus"));
 }
 
 TEST_F(StartupTexts, TheProjectExplorer)
