@@ -2,7 +2,7 @@
 // on shows the one window; showing it again only raises it.
 
 #include "comm/scheduler.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "desktop/shared_objects.h"

@@ -1,7 +1,7 @@
 // Operation slots, context commands, the Windows menu, arrangement and the
 // saved window layout, on a started main window.
 #include "fake_kinds.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "mainwin_fixture.h"
 
 #include "explorer/prj_expl.h"
