@@ -2,8 +2,8 @@
 
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/window_place.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

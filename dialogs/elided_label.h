@@ -8,10 +8,15 @@
 
 #include <QLabel>
 
-class TElidedLabel : public QLabel {
+#include "desktop/text_fit.h"
+
+class TElidedLabel : public QLabel, public ITextFitMeasure {
     Q_OBJECT
 public:
     explicit TElidedLabel(QWidget* parent = nullptr);
+
+    // It cuts its text on purpose: text fit leaves it as it is.
+    int TextFitMargin() const override { return kCutsOnPurpose; }
 
     QSize minimumSizeHint() const override;
     // Whether the text is cut at the label's present width.

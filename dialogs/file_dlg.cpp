@@ -1,7 +1,7 @@
 #include "dialogs/file_dlg.h"
 
-#include "dialogs/max_placement.h"
-#include "dialogs/window_place.h"
+#include "desktop/max_placement.h"
+#include "desktop/window_place.h"
 #include "project/prj_interaction.h"
 
 #include <QApplication>

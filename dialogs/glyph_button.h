@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPushButton>
 
+#include "desktop/text_fit.h"
 #include "dialogs/glyph_button_layout.h"
 #include "dialogs/glyph_kind.h"
 
@@ -10,7 +11,7 @@
 // raised while the pointer is over it, sunken while pressed, with an
 // optional glyph left of the caption, glyph and caption centred together.
 // The geometry comes from planGlyphButton(); this class only paints it.
-class TVarneGlyphButton : public QPushButton {
+class TVarneGlyphButton : public QPushButton, public ITextFitMeasure {
     Q_OBJECT
 public:
     explicit TVarneGlyphButton(QWidget* parent = nullptr);
@@ -27,6 +28,10 @@ public:
     void SetGlyphWidth(int width) { glyphWidth_ = width; }
 
     const QImage& Glyph() const { return glyph_; }
+
+    // Beside its caption: the glyph and a gap of 4, centred inside the
+    // 2-pixel frame (what text fit adds to the caption's width).
+    int TextFitMargin() const override { return (glyphWidth_ > 0 ? glyphWidth_ + 4 : 0) + 4; }
 
     // Whether the button shows the default-button look (follows the
     // dialog's default button as the focus moves between buttons).

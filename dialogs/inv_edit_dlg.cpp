@@ -2,10 +2,10 @@
 
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/sel_cfg_dlg.h"
-#include "dialogs/window_place.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "dialogs/inv_sel_dlg.h"
 
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 #include "project/vortalin_prj.h"
-#include "dialogs/window_place.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

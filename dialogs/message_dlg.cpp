@@ -9,12 +9,13 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "desktop/text_fit.h"
+#include "desktop/window_place.h"
+#include "desktop/window_tools.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/msg_icons.h"
-#include "dialogs/text_fit.h"
 #include "dialogs/user_msg_layout.h"
 #include "dialogs/user_msg_text.h"
-#include "dialogs/window_place.h"
 
 int UserMsgHelpContext = 0;
 
@@ -273,4 +274,12 @@ int UserMessageDlg(const QStringList& Msg, const QStringList& Buttons, const QSt
                    int Default, int Cancel)
 {
     return UserMessageDlg(&Msg, &Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+}
+
+void InstallUserMessageDlg()
+{
+    SetProgramMessage([](const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
+                         const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) {
+        return UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+    });
 }

@@ -40,6 +40,10 @@ int UserMessageDlg(const QStringList& Msg, const QStringList& Buttons, const QSt
                    int Icon, const QString& P1, const QString& P2, const QString& P3,
                    int Default, int Cancel);
 
+// Makes UserMessageDlg the message box of windows whose tools name none
+// (SetProgramMessage). The programs' entries call it once.
+void InstallUserMessageDlg();
+
 // The dialog component behind UserMessageDlg: settings, then Execute builds,
 // shows modally and frees the window.
 class TUserDlg {

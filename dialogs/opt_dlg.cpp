@@ -1,7 +1,7 @@
 #include "dialogs/opt_dlg.h"
 
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/window_place.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "dialogs/print_form.h"
 
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_painter_canvas.h"
-#include "dialogs/window_place.h"
 
 #include <algorithm>
 #include <QClipboard>

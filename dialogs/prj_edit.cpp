@@ -1,9 +1,9 @@
 #include "dialogs/prj_edit.h"
 
+#include "desktop/window_place.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/prj_interaction_dlg.h"
-#include "dialogs/window_place.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

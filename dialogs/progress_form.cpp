@@ -7,8 +7,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/window_place.h"
 
 TfrmProgress::TfrmProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

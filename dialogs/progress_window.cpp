@@ -1,5 +1,5 @@
 #include "dialogs/progress_window.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

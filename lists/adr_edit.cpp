@@ -1,9 +1,9 @@
 #include "lists/adr_edit.h"
 
+#include "desktop/window_activate.h"
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 #include "lists/tool_editor_fit.h"
-#include "dialogs/window_activate.h"
-#include "dialogs/window_place.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

@@ -2,12 +2,12 @@
 
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
+#include "desktop/max_placement.h"
+#include "desktop/text_fit.h"
+#include "desktop/window_wait.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/max_placement.h"
 #include "dialogs/report_view.h"
 #include "lists/adr_edit.h"
-#include "dialogs/text_fit.h"
-#include "dialogs/window_wait.h"
 #include "lists/dwn_load_env.h"
 #include "lists/dwn_load_glyphs.h"
 #include "lists/mode_edit.h"
@@ -624,7 +624,7 @@ void TDwnLoad::FormResize()
         return;
     }
     // A maximise request places the window below the main bar
-    // (dialogs/max_placement.h); the resize that follows lays it out.
+    // (desktop/max_placement.h); the resize that follows lays it out.
     engine_->Restored();
     SetLinesCount();
 }

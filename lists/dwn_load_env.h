@@ -4,8 +4,8 @@
 // shared objects, the main form and the tool windows), and the windows of
 // its owner, among which it takes its number.
 
+#include "desktop/window_tools.h"
 #include "lists/dwn_load_windows.h"
-#include "lists/window_tools.h"
 
 struct TDwnLoadShared : TWindowTools {
     TDwnLoadWindows* Windows = nullptr;

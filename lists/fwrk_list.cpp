@@ -2,7 +2,7 @@
 #include "lists/fwrk_list_view.h"
 #include "lists/wrk_list_file.h"
 
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 #include "dialogs/report_view.h"
 
 #include <QCloseEvent>

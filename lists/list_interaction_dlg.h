@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lists/list_interaction.h"
+#include "desktop/window_modal.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/prj_interaction_dlg.h"
-#include "dialogs/window_modal.h"
+#include "lists/list_interaction.h"
 
 // The list windows' questions with the program's dialogs: the message
 // dialog and the save dialog of the project's interaction.

@@ -1,6 +1,6 @@
 #include "lists/op_para.h"
 
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 #include "dialogs/report_view.h"
 #include "lists/op_para_glyph.h"
 #include "lists/val_edit.h"

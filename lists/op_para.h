@@ -4,8 +4,8 @@
 // of one inverter with their values, read cyclically (TOpParaCore), edited
 // with the value editor. Up to ten are open, one per inverter.
 
+#include "desktop/window_tools.h"
 #include "dialogs/window_slots.h"
-#include "lists/window_tools.h"
 #include "lists/op_para_core.h"
 
 #include <QAbstractTableModel>
@@ -42,7 +42,7 @@ using TOpParaWindows = TWindowSlots<Top_para>;
 
 // What every operator window is created with: the program's shared objects,
 // the main form and tool windows (new windows cascade below the main bar, a
-// maximised one fills the work area below it, dialogs/max_placement.h), and
+// maximised one fills the work area below it, desktop/max_placement.h), and
 // the windows of its owner, among which it takes its slot. The value editor
 // edits a row; the message box tells that ten are open.
 struct TOpParaEnv : TWindowTools {

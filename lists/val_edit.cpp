@@ -1,9 +1,9 @@
 #include "lists/val_edit.h"
 
+#include "desktop/max_placement.h"
+#include "desktop/window_activate.h"
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/max_placement.h"
-#include "dialogs/window_activate.h"
-#include "dialogs/window_place.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "mainwin/bar_menu_keys.h"
 
+#include "desktop/window_modal.h"
 #include "mainwin/menu_letters.h"
 
 #include <QAction>
@@ -41,7 +42,7 @@ bool TBarMenuKeys::eventFilter(QObject* Watched, QEvent* E)
     QWidget* barWindow = bar_->window();
     // The bar's own letters are the bar's; a menu's letters are its own.
     if (window == barWindow || window->windowType() == Qt::Popup || !barWindow->isVisible()
-        || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        || OpenModalWindow() || QApplication::activePopupWidget())
         return false;
     QAction* title = TitleFor(k->text().at(0));
     if (!title)

@@ -2,6 +2,7 @@
 
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
+#include "desktop/window_tools.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_form.h"
 #include "lists/adr_edit.h"
@@ -10,7 +11,6 @@
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
-#include "lists/window_tools.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "mainwin/fbs_comm.h"
 
+#include "desktop/window_place.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/window_place.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

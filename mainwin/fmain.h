@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs/main_form.h"
+#include "desktop/bar_x11.h"
+#include "desktop/main_form.h"
 #include "mainwin/bar_layout.h"
-#include "mainwin/bar_x11.h"
 #include "mainwin/main_interaction.h"
 #include "mainwin/window_kinds.h"
 #include "platform/single_instance.h"

@@ -8,13 +8,13 @@
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
+#include "desktop/shared_objects.h"
+#include "desktop/text_fit.h"
+#include "desktop/window_place.h"
+#include "desktop/window_wait.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
-#include "dialogs/text_fit.h"
 #include "dialogs/window_file.h"
-#include "dialogs/window_place.h"
-#include "dialogs/window_wait.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,10 +1,7 @@
 #include "mainwin/halvorn_windows.h"
 
-#include "dialogs/alt_letters.h"
+#include "desktop/shared_objects.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
-#include "dialogs/text_fit.h"
-#include "dialogs/window_activate.h"
 #include "mainwin/fmain.h"
 
 namespace {
@@ -34,13 +31,6 @@ TWindowTools windowTools(TFMain& Main, const TEditorWindows& Editors)
 }
 
 }  // namespace
-
-THalvornWindows::TWindowRules::TWindowRules()
-{
-    InstallTextFit();
-    InstallKeyboardReturn();
-    InstallAltLetters();
-}
 
 THalvornWindows::THalvornWindows(TFMain& Main)
     : main_(Main)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/window_tools.h"
+#include "desktop/window_tools.h"
 #include "mainwin/dwn_load_kind.h"
 #include "mainwin/editor_windows.h"
 #include "mainwin/op_para_kind.h"
@@ -37,15 +37,7 @@ public:
     TQuintelKind& Quintel() { return quintel_; }
 
 private:
-    // Window layouts are measured for narrower fonts: texts grow their
-    // controls; a closing dialog hands the keyboard back to the window the
-    // user works in; Alt with a letter never types into a field. Installed before the first window is created.
-    struct TWindowRules {
-        TWindowRules();
-    };
-
     TFMain& main_;
-    TWindowRules windowRules_;
     TEditorWindows editors_;
     TWindowTools tools_;
     TPrjExplKind prjExpl_;

@@ -1,17 +1,16 @@
 #include "mainwin/menu_letters.h"
 
+#include <QKeySequence>
 #include <QSet>
 
 QChar TitleLetter(const QString& Title)
 {
-    for (int i = 0; i + 1 < Title.size(); ++i) {
-        if (Title[i] != u'&')
-            continue;
-        if (Title[i + 1] != u'&')
-            return Title[i + 1].toLower();
-        ++i;
-    }
-    return QChar();
+    // Qt's own reading of the marker, as the menu bar uses it: Alt and the
+    // letter in upper case.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(Title);
+    if (mnemonic.isEmpty())
+        return QChar();
+    return QChar(char16_t(mnemonic[0].key())).toLower();
 }
 
 QString ContextMenuTitle(const QString& Caption, const QStringList& Others)

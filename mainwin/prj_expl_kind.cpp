@@ -2,12 +2,12 @@
 
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
+#include "desktop/window_tools.h"
 #include "explorer/prj_expl.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
-#include "lists/window_tools.h"
 
 #include <QTreeWidget>
 

@@ -1,10 +1,10 @@
 #include "mainwin/scope_kind.h"
 
+#include "desktop/window_tools.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
 #include "lists/adr_edit.h"
 #include "lists/val_edit.h"
-#include "lists/window_tools.h"
 #include "scope/scope_window.h"
 #include "scope/set_scope_editors.h"
 

@@ -1,6 +1,6 @@
 #include "mainwin/wrk_list_kind.h"
 
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
 

@@ -1,7 +1,7 @@
 #include "quintel/cp_dialogs_ui.h"
 
 #include "config/lang_texts.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/message_dlg.h"

@@ -1,8 +1,8 @@
 #include "quintel/cp_settings_dlg.h"
 
 #include "config/lang_texts.h"
+#include "desktop/text_fit.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/text_fit.h"
 #include "quintel/cp_settings.h"
 
 #include <QComboBox>

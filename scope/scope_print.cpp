@@ -2,7 +2,7 @@
 
 #include "config/cfg_records.h"
 #include "config/prog_cfg.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/print_form.h"
 #include "project/vortalin_prj.h"
 #include "scope/scope_span.h"

@@ -4,17 +4,17 @@
 #include "config/drag_drop.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
+#include "desktop/window_place.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_scrollbar.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "project/vortalin_prj.h"
-#include "scope/scope_interaction_dlg.h"
 #include "scope/scope_glyphs.h"
+#include "scope/scope_interaction_dlg.h"
 #include "scope/scope_plot.h"
 #include "scope/set_scope.h"
-#include "dialogs/window_place.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "config/cfg_records.h"
 #include "config/lang_texts.h"
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
+#include "desktop/text_fit.h"
 #include "dialogs/print_scrollbar.h"
-#include "dialogs/text_fit.h"
 #include "scope/scope_glyphs.h"
 #include "scope/scope_plot.h"
 

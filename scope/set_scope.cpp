@@ -1,9 +1,9 @@
 #include "scope/set_scope.h"
 
 #include "config/cfg_records.h"
+#include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 #include "scope/scope_engine.h"
-#include "dialogs/window_place.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,9 @@
 // Quintel: one inverter's Quintel mode. The main window runs the start-up
 // when the message loop first shows it; everything after that is its
 // timer cycle.
-#include "dialogs/alt_letters.h"
+#include "desktop/window_rules.h"
+#include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
-#include "dialogs/text_fit.h"
-#include "dialogs/window_activate.h"
 #include "dialogs/progress_window.h"
 #include "lists/val_edit.h"
 #include "platform/settings_store.h"
@@ -21,12 +20,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quintel"));
     // Closing the window is the Quit command; only Quit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Window layouts are measured for narrower fonts: texts grow their controls.
-    InstallTextFit();
-    // A closing dialog hands the keyboard back to the window it was opened from.
-    InstallKeyboardReturn();
-    // Alt with a letter no button has never types into a field.
-    InstallAltLetters();
+    // Texts grow their controls, closing dialogs hand the keyboard back,
+    // Alt letters never type into fields.
+    InstallWindowRules();
+    // Windows whose tools name no message box show the message dialog.
+    InstallUserMessageDlg();
 
     SettingsStore store(SettingsStore::defaultPath());
     TCpDialogsUi ui;

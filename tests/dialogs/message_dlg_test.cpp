@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dialogs/glyph_button.h"
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 #include "dialogs/progress_form.h"
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 #include "dialogs/user_msg_layout.h"
 #include "modal.h"
 #include "screenshot.h"

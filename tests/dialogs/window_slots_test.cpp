@@ -2,8 +2,8 @@
 // search of each kind, the first free slot, the cascade below the bar.
 #include "dialogs/window_slots.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
-
 
 namespace {
 

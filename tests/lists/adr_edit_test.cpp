@@ -1,6 +1,7 @@
 // The address editor: lists and typed addresses headless on a sample
 // configuration, then the window driven by object name, modeless and modal.
 
+#include "desktop/window_modal.h"
 #include "dialogs/glyph_button.h"
 #include "lists/adr_edit.h"
 #include "project/vortalin_prj.h"
@@ -225,7 +226,7 @@ public:
     void whenModal(std::function<void()> act)
     {
         QTimer::singleShot(0, &form, [this, act] {
-            if (!form.isVisible() || QApplication::activeModalWidget() != &form) {
+            if (!form.isVisible() || OpenModalWindow() != &form) {
                 ADD_FAILURE() << "editor not modal";
                 return;
             }

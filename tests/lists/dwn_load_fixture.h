@@ -6,6 +6,7 @@
 // message dialogs.
 
 #include "dwn_fixture.h"
+#include "desktop/window_modal.h"
 #include "fake_main_form.h"
 
 #include "dialogs/print_form.h"
@@ -59,7 +60,7 @@ public:
 private:
     void poll()
     {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<QDialog*>(OpenModalWindow());
         if (!dlg || !dlg->isVisible() || dlg->objectName() != QStringLiteral("UserDlg") || dlg == handled_)
             return;
         handled_ = dlg;

@@ -4,6 +4,7 @@
 // save; and print to PDF with a look at the window and the page.
 
 #include "dwn_line_fixture.h"
+#include "desktop/window_modal.h"
 #include "dwn_load_fixture.h"
 
 #include "comm/prot_sel.h"
@@ -154,7 +155,7 @@ TEST_F(DwnLoadSim, ParameterSaveSleepsDuringTheUploadAndEndsWhenItsWindowGoes)
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        if (auto* fd = qobject_cast<QFileDialog*>(OpenModalWindow())) {
             saveDialog = true;
             fd->reject();
         }

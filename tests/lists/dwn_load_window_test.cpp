@@ -4,10 +4,10 @@
 
 #include "dwn_load_fixture.h"
 
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 
+#include "desktop/max_placement.h"
 #include "dialogs/glyph_button.h"
-#include "dialogs/max_placement.h"
 #include "lists/fwrk_list.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Geometry of the bar, its tool bar and the arrangements, without a display.
+#include "desktop/bar_x11.h"
 #include "mainwin/bar_layout.h"
-#include "mainwin/bar_x11.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "config/lang_texts.h"
 #include "dialogs/message_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "alt_letter.h"
 #include "modal.h"
 #include "screenshot.h"

@@ -2,13 +2,14 @@
 // entry, opening and restoring list files, the command line, the
 // hexadecimal display, the operation slots and closing all windows.
 #include "mainwin_fixture.h"
+#include "desktop/window_modal.h"
 
 #include "comm/scheduler.h"
 #include "config/value_conversion.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/adr_edit.h"
 #include "lists/dwn_file.h"
 #include "lists/dwn_load.h"
@@ -177,7 +178,7 @@ public:
 private:
     void poll()
     {
-        QWidget* w = QApplication::activeModalWidget();
+        QWidget* w = OpenModalWindow();
         if (!w || !w->isVisible() || w == last_)
             return;
         last_ = w;
@@ -277,7 +278,7 @@ TEST_F(DwnMain, ListMadeUntitledWhileInactiveShowsItsNewNameWhenActivated)
     QPointer<QWidget> last;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
+        QWidget* m = OpenModalWindow();
         if (!m || !m->isVisible() || m == last)
             return;
         last = m;
@@ -326,7 +327,7 @@ TEST_F(DwnMain, CloseAllSleepsUntilARefusingListHasEndedItsTransfer)
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
+        QWidget* m = OpenModalWindow();
         if (!m || !m->isVisible() || m == last || answers.empty())
             return;
         last = m;
@@ -342,7 +343,7 @@ TEST_F(DwnMain, CloseAllSleepsUntilARefusingListHasEndedItsTransfer)
     // (which sleeps in its own loop) is up: a wait that sleeps wakes about
     // once per event; a spin passes thousands of times without sleeping.
     const QPointer<TDwnLoad> guard(w);
-    auto counted = [&] { return guard && guard->Transferring() && !QApplication::activeModalWidget(); };
+    auto counted = [&] { return guard && guard->Transferring() && !OpenModalWindow(); };
     int slept = 0, passed = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     const QMetaObject::Connection sleeping =

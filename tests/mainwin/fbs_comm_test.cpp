@@ -6,6 +6,7 @@
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
+#include "desktop/window_modal.h"
 #include "mainwin/fbs_comm.h"
 #include "project/vortalin_prj.h"
 #include "sim/cards/sim_can_card.h"
@@ -489,7 +490,7 @@ TEST_F(FbsWindow, AnAnswersMessageWaitsForAnOpenDialog)
     box.setModal(true);
     int shownWhileOpen = -1;
     QTimer::singleShot(0, &box, [&] {
-        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        ASSERT_EQ(OpenModalWindow(), &box);
         real.findChild<QPushButton*>(QStringLiteral("Readbtn"))->click();
         EXPECT_TRUE(qeltest::waitUntil([&] { return real.Logic().ReqMode() == 0; }, 10000));
         // After the events posted so far: a message that did not wait

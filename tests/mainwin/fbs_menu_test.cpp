@@ -2,10 +2,10 @@
 // on shows the one window; showing it again only raises it.
 
 #include "comm/scheduler.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "config/lang_texts.h"
 #include "mainwin/fbs_comm.h"
 #include "mainwin_fixture.h"

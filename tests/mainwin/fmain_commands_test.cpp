@@ -3,12 +3,12 @@
 #include "fake_kinds.h"
 #include "mainwin_fixture.h"
 
+#include "comm/prot_sel.h"
+#include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/value_conversion.h"
-#include "comm/prot_sel.h"
-#include "comm/scheduler.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
 

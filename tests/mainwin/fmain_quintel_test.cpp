@@ -4,7 +4,7 @@
 
 #include "mainwin_fixture.h"
 
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_window.h"
 #include "wait_until.h"

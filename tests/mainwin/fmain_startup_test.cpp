@@ -1,7 +1,7 @@
 // The main window's start-up, shutdown and project events, against the
 // simulator on COM1 (two inverters of type 21 answering at 9600 bit/s).
 #include "fake_kinds.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "mainwin_fixture.h"
 
 #include "explorer/prj_expl.h"
@@ -11,7 +11,7 @@
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "platform/single_instance.h"
 #include "platform/settings_store.h"
 #include "wait_until.h"

@@ -1,7 +1,7 @@
 // Operation slots, context commands, the Windows menu, arrangement and the
 // saved window layout, on a started main window.
 #include "fake_kinds.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "mainwin_fixture.h"
 
 #include "explorer/prj_expl.h"
@@ -12,8 +12,8 @@
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
-#include "dialogs/max_placement.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/max_placement.h"
+#include "desktop/shared_objects.h"
 #include "dialogs/window_file.h"
 #include "mainwin/bar_layout.h"
 #include "mainwin/fsplash.h"

@@ -2,6 +2,7 @@
 
 #include "comm/prot_sel.h"
 #include "config/progress_iface.h"
+#include "desktop/window_rules.h"
 #include "installer.h"
 #include "platform/settings_store.h"
 #include "sim/sim_model.h"
@@ -176,6 +177,8 @@ QString MainWinTest::demoProject()
 TFMain& MainWinTest::makeMain(const QString& cmdLine)
 {
     endMain();
+    // As the program's entry does before its first window.
+    InstallWindowRules();
     main = std::make_unique<TFMain>(ui);
     main->CmdLineParam = cmdLine;
     windows = std::make_unique<THalvornWindows>(*main);

@@ -8,7 +8,7 @@
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/value_conversion.h"
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "mainwin/halvorn_windows.h"
 
 #include <gtest/gtest.h>

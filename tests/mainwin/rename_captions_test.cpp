@@ -1,7 +1,7 @@
 // An inverter renamed in the project dialog: every window whose caption
 // names it takes the new name, as after a change of the inverter list.
 
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 #include "lists/dwn_load.h"
 #include "lists/op_para.h"
 #include "mainwin/fbs_comm.h"

@@ -2,7 +2,7 @@
 // window and object that start-up gives a language text shows exactly that
 // text (a whole entry where the table takes all its lines).
 #include "program_fixture.h"
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 #include "screenshot.h"
 
 #include "config/lang_texts.h"

@@ -1,8 +1,8 @@
 // Every kind of window that opens in the screen centre opens centred on the
 // work area and below the main bar; file dialogs open over the window they
 // serve; maximised windows fill the work area below the bar.
-#include "dialogs/max_placement.h"
-#include "dialogs/window_place.h"
+#include "desktop/max_placement.h"
+#include "desktop/window_place.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/opt_dlg.h"
 #include "dialogs/inv_edit_dlg.h"

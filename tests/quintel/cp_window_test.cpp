@@ -5,6 +5,7 @@
 // commands, the inverter choice and the inverter-list refresh.
 
 #include "cp_window_fixture.h"
+#include "desktop/window_modal.h"
 
 #include "dialogs/glyph_button.h"
 #include "pdf_text.h"
@@ -190,7 +191,7 @@ TEST_F(CpWindowTest, ItsMessageWaitsForAnotherMessageBoxThatIsOpen)
     other.setModal(true);
     int shownWhileOpen = -1;
     QTimer::singleShot(0, &other, [&] {
-        ASSERT_EQ(QApplication::activeModalWidget(), &other);
+        ASSERT_EQ(OpenModalWindow(), &other);
         ASSERT_TRUE(ShowQuintelWindow(env, 9, 0));  // no project entry: message (0,15)
         // Posted after the window asked for its message: by the time it
         // runs, a message that did not wait would have been shown.

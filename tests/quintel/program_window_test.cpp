@@ -11,7 +11,7 @@
 #include "dialogs/glyph_button.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_dialogs_ui.h"
 #include "quintel/cp_form.h"

@@ -5,7 +5,7 @@
 #include "config/lang_texts.h"
 #include "dialogs/print_form.h"
 #include "dialogs/progress_window.h"
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 #include "lists/val_edit.h"
 #include "quintel/cp_dialogs_ui.h"
 #include "quintel/cp_form.h"

@@ -14,7 +14,7 @@
 #include <QPrinter>
 #include "scope/scope_plot.h"
 #include "scope/scope_window.h"
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 #include "scope_fixture.h"
 #include "wait_until.h"
 #include "pdf_text.h"

@@ -1,5 +1,7 @@
 #include "modal.h"
 
+#include "desktop/window_modal.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,7 @@ void onModalWidget(std::function<bool(QWidget&)> match, std::function<void(QWidg
     auto* poll = new QTimer;
     poll->setInterval(2);
     QObject::connect(poll, &QTimer::timeout, [poll, match, act] {
-        QWidget* w = QApplication::activeModalWidget();
+        QWidget* w = OpenModalWindow();
         if (!w || !w->isVisible() || !match(*w))
             return;
         poll->stop();

@@ -5,7 +5,7 @@
 // the events reporting them never reach the program. Manager tells the
 // program whether a window manager runs.
 
-#include "dialogs/window_wait.h"
+#include "desktop/window_wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>

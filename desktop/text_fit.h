@@ -20,12 +20,27 @@ struct TCutText {
 // The texts that the shown (or to be shown) controls of Window cut: labels,
 // buttons, check boxes, radio buttons, group box titles, tab bars that need
 // scroll arrows, column headers, choice lists, read-only fields, the rows of
-// a tree in a splitter pane narrower than they are. A label that elides
-// (elided_label.h) cuts nothing, and so does the window's caption: the
-// window manager cuts a long one, and the place a window is given (by an
-// arrangement, a record, the user) stays as it is. Only the message box is
-// as wide as its title needs (CaptionWidthNeeded).
+// a tree in a splitter pane narrower than they are. A label that cuts its
+// text on purpose (ITextFitMeasure) cuts nothing, and so does the window's
+// caption: the window manager cuts a long one, and the place a window is
+// given (by an arrangement, a record, the user) stays as it is. Only the
+// message box is as wide as its title needs (CaptionWidthNeeded).
 QList<TCutText> FindCutTexts(QWidget* Window);
+
+// A control of the program's own that shows its text otherwise than its Qt
+// class: it tells the fit the room it needs beside the text. The control's
+// class derives from it as well as from its widget class.
+class ITextFitMeasure {
+public:
+    // A control that cuts its text itself (with an ellipsis): nothing to fit.
+    static constexpr int kCutsOnPurpose = -1;
+    // The pixels it needs beside its text's width (a glyph, gaps, a frame),
+    // or kCutsOnPurpose.
+    virtual int TextFitMargin() const = 0;
+
+protected:
+    ~ITextFitMeasure() = default;
+};
 
 // The room a window manager's title bar takes beside the title, for a title
 // bar of TitleBarHeight pixels: the window icon and up to three buttons,

@@ -1,4 +1,4 @@
-#include "dialogs/alt_letters.h"
+#include "desktop/alt_letters.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

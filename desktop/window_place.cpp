@@ -1,4 +1,4 @@
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "dialogs/max_placement.h"
-#include "dialogs/text_fit.h"
+#include "desktop/max_placement.h"
+#include "desktop/text_fit.h"
 
 QRect CentredFrame(const QRect& WorkArea, const QRect& BarFrame, const QSize& FrameSize)
 {

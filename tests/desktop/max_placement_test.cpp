@@ -1,6 +1,6 @@
 // Maximised windows below the main bar: the geometry as a table, and the
 // answer to a maximise request on a plain window offscreen.
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 #include "platform/virtual_clock.h"
 #include "wait_until.h"
 #include "window_answers.h"

@@ -9,8 +9,8 @@
 // from what it sets here. A member left empty is missing: the windows
 // leave out what needs it.
 
-#include "dialogs/button_lists.h"
-#include "dialogs/main_form.h"
+#include "desktop/button_lists.h"
+#include "desktop/main_form.h"
 
 #include <QPointer>
 #include <QString>
@@ -33,8 +33,9 @@ class TfrmRemEdit;
 class TfrmSetEdit;
 class TfrmValEdit;
 
-// The program's message box with UserMessageDlg's arguments: the index of
-// the button pressed.
+// The program's message box: the message lines (placeholders "@P1".."@P3"
+// for P1..P3), the button captions, title, icon code, and the default and
+// cancel buttons; it gives the index of the button pressed.
 using TUserMessage = std::function<int(const QStringList& Msg, const QStringList& Buttons, const QString& Title,
                                        int Icon, const QString& P1, const QString& P2, const QString& P3,
                                        int Default, int Cancel)>;
@@ -58,11 +59,11 @@ struct TWindowTools {
     QPointer<TfrmModeEdit> ModeEdit;
     QPointer<TfrmInvSel> InvSel;
     QPointer<TFrmvortalinprint> Print;
-    // Unset: the real dialog.
+    // Unset: the program's message box (SetProgramMessage).
     TUserMessage Message;
 
-    // Message, or the real dialog when it is unset: the index of the
-    // button pressed.
+    // Message, or the program's message box when it is unset: the index of
+    // the button pressed.
     int ShowMessage(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
                     const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) const;
     // The same for a message that needs no answer, asked by a handler of
@@ -74,3 +75,8 @@ struct TWindowTools {
                           const QString& Title, int Icon, const QString& P1, const QString& P2,
                           const QString& P3, int Default, int Cancel) const;
 };
+
+// The message box of windows whose tools name none: the real message dialog,
+// which the programs' entries set once (this layer knows no dialog). While
+// none is set, nothing is shown and a message gives its Cancel.
+void SetProgramMessage(TUserMessage Message);

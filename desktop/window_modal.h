@@ -9,6 +9,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 // Runs Run once the handler that asks has returned and no modal window of
 // the program (message box, dialog, file dialog) is open; while one is, when
@@ -16,3 +17,7 @@ class QObject;
 // wakes the queue. What was asked first runs first, one at a time. Nothing
 // runs for a Context destroyed meanwhile (null: no context).
 void RunAfterModalWindows(QObject* Context, std::function<void()> Run);
+
+// The program's modal window that takes the input now (the last one opened
+// of those open), or null while none is open.
+QWidget* OpenModalWindow();

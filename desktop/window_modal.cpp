@@ -1,4 +1,4 @@
-#include "dialogs/window_modal.h"
+#include "desktop/window_modal.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -51,7 +51,7 @@ private:
     {
         // The one running wakes the queue again once it returns; a modal
         // window open now wakes it when it closes.
-        if (busy_ || queue_.empty() || QApplication::activeModalWidget())
+        if (busy_ || queue_.empty() || OpenModalWindow())
             return;
         Item item = std::move(queue_.front());
         queue_.pop_front();
@@ -86,4 +86,9 @@ void RunAfterModalWindows(QObject* Context, std::function<void()> Run)
         return;
     if (ModalQueue* q = modalQueue())
         q->add(Context, std::move(Run));
+}
+
+QWidget* OpenModalWindow()
+{
+    return QApplication::activeModalWidget();
 }

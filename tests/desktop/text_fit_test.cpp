@@ -1,17 +1,16 @@
 // Cut texts that a window's layout cannot see: a tab bar that scrolls its
-// tabs, a tree pane narrower than its rows; and a label that elides.
-#include "dialogs/elided_label.h"
-#include "dialogs/text_fit.h"
+// tabs, a tree pane narrower than its rows; and controls that measure their
+// own texts.
+#include "desktop/text_fit.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QHelpEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -91,28 +90,39 @@ TEST(TextFit, ATreePaneNarrowerThanItsRowsIsCutAndTakesRoomFromItsNeighbour)
     EXPECT_EQ(FindCutTexts(&w).size(), 1);
 }
 
-TEST(TextFit, AnElidedLabelCutsALongTextWithoutWideningItsWindow)
-{
-    QWidget w;
-    auto* layout = new QHBoxLayout(&w);
-    auto* label = new TElidedLabel(&w);
-    layout->addWidget(label);
-    label->setText(QStringLiteral("Password:"));
-    w.resize(200, 40);
-    w.show();
-    EXPECT_FALSE(label->Elided());
+// A control of the program's own class measures its text: the fit adds the
+// room it gives beside it, and leaves one that cuts its text on purpose.
+class MeasuredButton : public QPushButton, public ITextFitMeasure {
+public:
+    MeasuredButton(int Margin, QWidget* Parent) : QPushButton(Parent), margin_(Margin) {}
+    int TextFitMargin() const override { return margin_; }
 
-    const QString text = QStringLiteral("Password: No answer: the request was still being sent at the time-out");
-    label->setText(text);
-    w.layout()->activate();
-    EXPECT_EQ(w.width(), 200);
-    EXPECT_EQ(label->text(), text);
-    EXPECT_TRUE(label->Elided());
-    EXPECT_TRUE(FindCutTexts(&w).isEmpty());
-    // The tool tip shows it whole.
-    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(label, &tip);
-    EXPECT_EQ(QToolTip::text(), text);
+private:
+    int margin_;
+};
+
+TEST(TextFit, AControlThatMeasuresItselfIsFittedByItsOwnMargin)
+{
+    const QString text = QStringLiteral("&Read from the inverter");
+    for (const int margin : {0, 40, ITextFitMeasure::kCutsOnPurpose}) {
+        SCOPED_TRACE(margin);
+        QDialog dlg;
+        auto* button = new MeasuredButton(margin, &dlg);
+        button->setText(text);
+        button->setGeometry(4, 4, 20, 24);
+        dlg.setFixedSize(28, 32);
+
+        const QList<TCutText> cuts = FindCutTexts(&dlg);
+        if (margin < 0) {
+            EXPECT_TRUE(cuts.isEmpty()) << DescribeCutTexts(cuts).toStdString();
+            continue;
+        }
+        ASSERT_EQ(cuts.size(), 1) << DescribeCutTexts(cuts).toStdString();
+        EXPECT_EQ(cuts[0].Control, button);
+        EXPECT_EQ(cuts[0].Needed, button->fontMetrics().horizontalAdvance(QStringLiteral("Read from the inverter")) + margin);
+        FitTexts(&dlg);
+        EXPECT_EQ(button->width(), cuts[0].Needed);
+    }
 }
 
 } // namespace

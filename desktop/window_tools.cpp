@@ -1,7 +1,29 @@
-#include "lists/window_tools.h"
+#include "desktop/window_tools.h"
 
-#include "dialogs/message_dlg.h"
-#include "dialogs/window_modal.h"
+#include "desktop/window_modal.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// Set by the programs' entries.
+TUserMessage programMessage;
+
+int programMessageDlg(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
+                      const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel)
+{
+    if (programMessage)
+        return programMessage(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+    qWarning("no message box to show: %s", qPrintable(Msg.join(u' ')));
+    return Cancel;
+}
+
+} // namespace
+
+void SetProgramMessage(TUserMessage Message)
+{
+    programMessage = std::move(Message);
+}
 
 int TWindowTools::ShowMessage(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
                               const QString& P1, const QString& P2, const QString& P3, int Default,
@@ -9,7 +31,7 @@ int TWindowTools::ShowMessage(const QStringList& Msg, const QStringList& Buttons
 {
     if (Message)
         return Message(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
-    return UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+    return programMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
 }
 
 void TWindowTools::ShowMessageLater(QObject* Context, const QStringList& Msg, const QStringList& Buttons,
@@ -21,6 +43,6 @@ void TWindowTools::ShowMessageLater(QObject* Context, const QStringList& Msg, co
         if (message)
             message(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
         else
-            UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+            programMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
     });
 }

@@ -1,7 +1,7 @@
 // Placement of windows that open in the screen centre, clear of the bar.
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 #include "wait_until.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
-#include "dialogs/window_activate.h"
+#include "desktop/window_activate.h"
 
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
+#include "desktop/window_modal.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -151,7 +152,7 @@ private:
                     // None, or gone meanwhile (a progress window the
                     // dialog was asked over): the window worked in last.
                     QWidget* w = canTakeKeyboard(target) ? target.data() : lastWorkedIn();
-                    QWidget* modal = QApplication::activeModalWidget();
+                    QWidget* modal = OpenModalWindow();
                     if (!w || (modal && modal != w) || anotherWindowActive(w))
                         return;
                     w->raise();

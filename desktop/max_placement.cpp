@@ -1,7 +1,7 @@
-#include "dialogs/max_placement.h"
+#include "desktop/max_placement.h"
 
-#include "dialogs/window_place.h"
-#include "dialogs/window_wait.h"
+#include "desktop/window_place.h"
+#include "desktop/window_wait.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "dialogs/window_wait.h"
+#include "desktop/window_wait.h"
 
 #include <QGuiApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "dialogs/shared_objects.h"
+#include "desktop/shared_objects.h"
 
 TFMain* FMain = nullptr;
 TProgCfg* ProgCfg = nullptr;

@@ -1,4 +1,4 @@
-#include "mainwin/bar_x11.h"
+#include "desktop/bar_x11.h"
 
 #include <QGuiApplication>
 #include <QWidget>

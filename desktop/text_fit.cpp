@@ -1,4 +1,4 @@
-#include "dialogs/text_fit.h"
+#include "desktop/text_fit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -27,9 +27,7 @@
 
 #include <algorithm>
 
-#include "dialogs/elided_label.h"
-#include "dialogs/glyph_button.h"
-#include "dialogs/window_place.h"
+#include "desktop/window_place.h"
 
 namespace {
 
@@ -113,8 +111,10 @@ int neededWidth(QWidget* w, QString& text)
 {
     const QFontMetrics fm = w->fontMetrics();
     if (auto* l = qobject_cast<QLabel*>(w)) {
-        // An elided label cuts its text on purpose, with an ellipsis.
-        if (qobject_cast<TElidedLabel*>(l) || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+        // A label that cuts its text on purpose (with an ellipsis) is left as it is.
+        if (const auto* m = dynamic_cast<const ITextFitMeasure*>(l); m && m->TextFitMargin() < 0)
+            return -1;
+        if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
             return -1;
         text = l->text();
         return l->sizeHint().width();
@@ -129,11 +129,8 @@ int neededWidth(QWidget* w, QString& text)
         text = b->text();
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || qobject_cast<QToolButton*>(b))
             return b->sizeHint().width();
-        if (auto* g = qobject_cast<TVarneGlyphButton*>(b)) {
-            // Glyph, a gap of 4 and the caption, centred inside the 2-pixel frame.
-            const int glyph = g->GlyphWidth() > 0 ? g->GlyphWidth() + 4 : 0;
-            return textWidth(fm, text) + glyph + 4;
-        }
+        if (const auto* m = dynamic_cast<const ITextFitMeasure*>(b))
+            return m->TextFitMargin() < 0 ? -1 : textWidth(fm, text) + m->TextFitMargin();
         const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
         return textWidth(fm, text) + icon + 8;
     }

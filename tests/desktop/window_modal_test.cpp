@@ -2,7 +2,7 @@
 // that asked, in the order asked, only once every message box or dialog
 // open meanwhile has closed, and not for an asker that has gone.
 
-#include "dialogs/window_modal.h"
+#include "desktop/window_modal.h"
 
 #include "wait_until.h"
 
