@@ -145,8 +145,12 @@ bool CountsAsMaximised(const QWidget* Window)
 
 std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QPointer<QWidget>>& Windows, int MaxMs)
 {
-    // How long the frame may follow the state's report.
-    constexpr int FrameAnswerMs = 150;
+    // How long the frame may follow the state's report. A manager that
+    // changes the frame ends the wait as soon as it does; only one that
+    // keeps its frame waits the whole time. Under load openbox was seen to
+    // change the frame more than 150 ms after the state, and the window was
+    // then placed with the maximised frame's margins.
+    constexpr int FrameAnswerMs = 1000;
     std::vector<std::optional<QMargins>> result(Windows.size());
     struct Pending {
         size_t index = 0;
