@@ -1,5 +1,7 @@
 #include "desktop/alt_letters.h"
 
+#include "desktop/app_filter.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -51,14 +53,7 @@ bool IsAltLetter(const QKeyEvent& Key)
     return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !text.isEmpty() && text.at(0).isPrint();
 }
 
-void InstallAltLetters()
-{
-    static AltLetterFilter* filter = nullptr;
-    if (filter || !qApp)
-        return;
-    filter = new AltLetterFilter(qApp);
-    qApp->installEventFilter(filter);
-}
+void InstallAltLetters() { InstallAppFilterOnce<AltLetterFilter>(); }
 
 QString WithoutLetter(const QString& Caption)
 {

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 
+#include "desktop/app_filter.h"
 #include "desktop/window_place.h"
 
 namespace {
@@ -497,14 +498,7 @@ protected:
 
 } // namespace
 
-void InstallTextFit()
-{
-    static TextFitFilter* filter = nullptr;
-    if (filter || !qApp)
-        return;
-    filter = new TextFitFilter(qApp);
-    qApp->installEventFilter(filter);
-}
+void InstallTextFit() { InstallAppFilterOnce<TextFitFilter>(); }
 
 void KeepPlace(QWidget* Window)
 {

@@ -1,5 +1,6 @@
 #include "desktop/window_activate.h"
 
+#include "desktop/app_filter.h"
 #include "desktop/max_placement.h"
 #include "desktop/window_modal.h"
 
@@ -172,11 +173,4 @@ private:
 
 } // namespace
 
-void InstallKeyboardReturn()
-{
-    static KeyboardReturn* filter = nullptr;
-    if (filter || !qApp)
-        return;
-    filter = new KeyboardReturn(qApp);
-    qApp->installEventFilter(filter);
-}
+void InstallKeyboardReturn() { InstallAppFilterOnce<KeyboardReturn>(); }
