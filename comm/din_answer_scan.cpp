@@ -24,12 +24,16 @@ TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int
             if (r == 2)
                 continue; // an old or foreign acknowledge, removed
         }
-        int r = DinCodec::AnsiCheckData(Buffer, Count, P.ReqId, Data, P.Service);
+        // Decoded aside: an old answer taken out leaves nothing in Data, so
+        // the record holds the answer's data or what it held before.
+        TTelData decoded = Data;
+        int r = DinCodec::AnsiCheckData(Buffer, Count, P.ReqId, decoded, P.Service);
         if (r == 1) {
             // Service -1 names no request number: an answer for another
             // parameter is an old one.
-            if (P.IsRead && P.Service == QelService::Plain && Data.ParAdr != P.ExpectedParAdr)
+            if (P.IsRead && P.Service == QelService::Plain && decoded.ParAdr != P.ExpectedParAdr)
                 continue;
+            Data = decoded;
             return TOutcome::Success;
         }
         if (r == 2)
