@@ -17,10 +17,8 @@
 
 namespace DinAnswerScanReference {
 
-// How a request ended: what was found, or the buffer and echo flag left
-// when nothing was. Data counts for an answer found: otherwise it holds no
-// more than what an old answer for another parameter (service -1) left on
-// its way out, wherever a look took that out.
+// How a request ended: what was found, with the record's data, or the
+// buffer and echo flag left when nothing was.
 struct TEnd {
     DinAnswerScan::TOutcome Outcome = DinAnswerScan::TOutcome::None;
     int ErrorNumber = 0;
@@ -32,8 +30,7 @@ struct TEnd {
     bool operator==(const TEnd& o) const
     {
         return Outcome == o.Outcome && ErrorNumber == o.ErrorNumber
-            && (Outcome != DinAnswerScan::TOutcome::Success
-                || std::memcmp(Data.Bytes(), o.Data.Bytes(), size_t(TTelData::Size)) == 0)
+            && std::memcmp(Data.Bytes(), o.Data.Bytes(), size_t(TTelData::Size)) == 0
             && Left == o.Left
             && EchoPending == o.EchoPending && StoppedWithoutAnswer == o.StoppedWithoutAnswer;
     }
