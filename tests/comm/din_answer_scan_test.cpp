@@ -219,6 +219,7 @@ TEST(DinAnswerScan, FullBufferKeepsTheAnswerWhateverTheReads)
 // read, after every two or once after all of them.
 TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
 {
+    bool echoPendingUnused = true; // the runs keep their own flag
     const std::vector<uint8_t> x115(115, 'x');
     // A start byte hides a refusal of this request and its acknowledge
     // behind; once it leaves the front, the acknowledge is looked for first.
@@ -231,6 +232,30 @@ TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
     // A network inverter sends noise, its refusal and an acknowledge, each
     // in a datagram of its own.
     const std::vector<uint8_t> threeDatagrams = {'x', 'y', 'z', '?', '#', '2', 'D', NAK, '2', ACK};
+    // A two-wire line: the own frame comes back first, cut anywhere; a
+    // part of it waits for the rest. A service 48 write is answered by
+    // bytes equal to its frame.
+    TTelData d;
+    d.SetU32(0, 0x11223344);
+    d.SetU32(4, 0x55667788);
+    uint8_t write[MinTelBuffer];
+    uint8_t set48[MinTelBuffer];
+    const int writeLen = AnsiBuildTel(0, 3, 1, d, true, write);
+    const int set48Len = AnsiBuildTel(48, 3, -1, d, true, set48);
+    ASSERT_GT(writeLen, 0);
+    ASSERT_GT(set48Len, 0);
+    TParams echoedWrite = Write(3);
+    echoedWrite.Echo = write;
+    echoedWrite.EchoLen = writeLen;
+    echoedWrite.EchoPending = &echoPendingUnused;
+    std::vector<uint8_t> writeEchoed(write, write + writeLen);
+    writeEchoed.insert(writeEchoed.end(), {'3', ACK});
+    TParams echoed48 = echoedWrite;
+    echoed48.Service = 48;
+    echoed48.Echo = set48;
+    echoed48.EchoLen = set48Len;
+    std::vector<uint8_t> set48Twice(set48, set48 + set48Len);
+    set48Twice.insert(set48Twice.end(), set48, set48 + set48Len);
 
     const struct {
         const char* name;
@@ -249,11 +274,15 @@ TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
          {3, 2}},
         {"noise, refusal and acknowledge in three datagrams", threeDatagrams, Write(2), TOutcome::Refused, 13,
          {5, 3, 2}},
+        {"the own frame echoed, then its acknowledge", writeEchoed, echoedWrite, TOutcome::Success, 0, {}},
+        {"a service 48 frame echoed, then its answer, equal to it", set48Twice, echoed48, TOutcome::Success, 0, {}},
     };
     for (const auto& c : cases) {
-        const TEnd rule = DinAnswerScanReference::Reference(c.bytes, 120, c.request, false);
+        const bool echo = c.request.Echo != nullptr;
+        const TEnd rule = DinAnswerScanReference::Reference(c.bytes, 120, c.request, echo);
         EXPECT_EQ(rule.Outcome, c.outcome) << c.name << ": " << Describe(rule);
         EXPECT_EQ(rule.ErrorNumber, c.errorNumber) << c.name;
+        EXPECT_FALSE(rule.EchoPending) << c.name;
         std::vector<std::vector<int>> cuts;
         for (const int readSize : {1, 7, 64})
             cuts.push_back(DinAnswerScanReference::Cut(int(c.bytes.size()), {readSize}));
@@ -265,7 +294,7 @@ TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
                 SCOPED_TRACE(testing::Message() << c.name << ", " << reads.size() << " reads, "
                                                 << (scanAfter.empty() ? 0 : scanAfter[0]) << " a scan (0: one)");
                 const TEnd got = DinAnswerScanReference::ThroughAppend(
-                    c.bytes, reads, DinAnswerScanReference::Cut(int(reads.size()), scanAfter), 120, c.request, false);
+                    c.bytes, reads, DinAnswerScanReference::Cut(int(reads.size()), scanAfter), 120, c.request, echo);
                 EXPECT_TRUE(got == rule) << "rule: " << Describe(rule) << "\nAppend: " << Describe(got);
             }
         }
