@@ -32,6 +32,7 @@ QString builtIn(int reason)
                               "(.dw5, .dwn, .op5) and scope recordings (.sc5).\n"
                               "Quintel tables (.cp5, .cpd) are opened by Quintel.");
     case NotRegular: return QStringLiteral("The name is not that of a regular file.");
+    case EndsInLine: return QStringLiteral("The file ends inside line @P1: it may be cut off.");
     default: return QStringLiteral("The system reports error @P1.");
     }
 }
