@@ -43,12 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const wrkfile::WrkFileContent first = wrkfile::ReadWrkFile(bytes);
     // A last line without its line end is never taken: both readers give
-    // the rows of the file without it.
+    // the rows of the file without it (the trace reader, where its whole
+    // lines are pairs; else it keeps the pairs before the cut).
     const qsizetype wholeEnd = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n')) + 1;
     if (wholeEnd < bytes.size()) {
         const QByteArray whole = bytes.left(wholeEnd);
-        if (first.Report.Whole() || !sameRows(wrkfile::ReadWrkFile(whole).Rows, first.Rows)
-            || !sameRows(wrkfile::ReadTraceFile(whole).Rows, wrkfile::ReadTraceFile(bytes).Rows))
+        if (first.Report.Whole() || !sameRows(wrkfile::ReadWrkFile(whole).Rows, first.Rows))
+            __builtin_trap();
+        if (wrkfile::SplitLines(QString::fromLatin1(whole)).size() % 2 == 0
+            && !sameRows(wrkfile::ReadTraceFile(whole).Rows, wrkfile::ReadTraceFile(bytes).Rows))
             __builtin_trap();
     }
     // What was read (of a cut file too) writes back whole.
