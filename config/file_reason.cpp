@@ -33,6 +33,7 @@ QString builtIn(int reason)
                               "Quintel tables (.cp5, .cpd) are opened by Quintel.");
     case NotRegular: return QStringLiteral("The name is not that of a regular file.");
     case NoWayToWrite: return QStringLiteral("The file may not be written, and its folder takes no new file.");
+    case EndsInLine: return QStringLiteral("The file ends inside line @P1: it may be cut off.");
     default: return QStringLiteral("The system reports error @P1.");
     }
 }
