@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace {
 
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
@@ -282,27 +284,39 @@ bool SettingsStore::load()
     return true;
 }
 
-bool SettingsStore::save()
+bool SettingsStore::save(const Writer& write)
 {
+    // The system's error number of the step that failed, where it left one.
+    const auto fail = [this](int fallback) {
+        saveError_ = errno ? errno : fallback;
+        return false;
+    };
+    errno = 0;
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return fail(ENOENT);
 
     // Serialises the read-modify-write against other programs saving the
-    // same file.
+    // same file. A folder that takes no new file fails here already.
     QLockFile lock(path_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
+    errno = 0;
     if (!lock.tryLock(5000))
-        return false;
+        return fail(lock.error() == QLockFile::LockFailedError ? EBUSY : EACCES);
 
     QList<Key> fresh;
     QFile in(path_);
     if (in.exists()) {
+        errno = 0;
         if (!in.open(QIODevice::ReadOnly))
-            return false;
+            return fail(EACCES);
         const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError || !parse(bytes, fresh))
+        if (in.error() != QFileDevice::NoError)
+            return fail(EIO);
+        if (!parse(bytes, fresh)) {
+            saveError_ = EILSEQ;
             return false;
+        }
         in.close();
     }
     for (const Op& op : ops_)
@@ -310,14 +324,21 @@ bool SettingsStore::save()
 
     SettingsStore merged(path_);
     merged.keys_ = fresh;
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = merged.serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return false;
+    if (write) {
+        if (const int e = write(path_, bytes)) {
+            saveError_ = e;
+            return false;
+        }
+    } else {
+        QSaveFile out(path_);
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return fail(EIO);
+    }
     keys_ = std::move(fresh);
     ops_.clear();
+    saveError_ = 0;
     return true;
 }
 

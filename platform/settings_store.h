@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // The per-user settings store that stands in for the registry under the
 // current user. It is one text file in the .reg export syntax:
 //
@@ -58,10 +60,18 @@ public:
     // Pending unsaved changes are dropped.
     bool load();
 
-    // Writes the recorded changes (see above). Creates the folder of the
-    // file when needed. False when the file cannot be read back or written;
-    // the changes then stay pending.
-    bool save();
+    // Writes the bytes of the whole file to its name: 0, or the error number
+    // of the failure (the system's, or the writer's own negative code).
+    using Writer = std::function<int(const QString& filePath, const QByteArray& bytes)>;
+
+    // Writes the recorded changes (see above) through `write` (none: a
+    // temporary file renamed over the name). Creates the folder of the file
+    // when needed. False when the file cannot be read back or written; the
+    // changes then stay pending and saveError() says why.
+    bool save(const Writer& write = {});
+    // The error number of the last save that failed; 0 after one that
+    // succeeded.
+    int saveError() const { return saveError_; }
 
     bool hasPendingChanges() const { return !ops_.isEmpty(); }
 
@@ -111,4 +121,5 @@ private:
     QString path_;
     QList<Key> keys_;
     QList<Op> ops_;
+    int saveError_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "quintel/cp_settings.h"
 
 #include "comm/tel_records.h"
+#include "config/store_save.h"
 #include "platform/settings_store.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ bool TCpSettings::SaveToRegistry(SettingsStore& s) const
     for (const auto& [name, v] : values)
         if (s.writeDword(kKey, QString::fromLatin1(name), quint32(v)) != St::Ok)
             return false;
-    return s.save();
+    return SaveSettingsStore(s);
 }
 
 int TCpSettings::ParseTimeOut(const QString& Text)
