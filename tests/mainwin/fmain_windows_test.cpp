@@ -606,6 +606,9 @@ TEST_F(KindsTest, EveryKindIsSavedFromItsWindowAndOpensAgainWithItsFile)
         ui = std::make_shared<RecordingUi>();
         start(demoProject());  // the explorer is recorded in the demo
         ASSERT_TRUE(main->Shown);
+        // The scope exists hidden from the start: not a window of the layout.
+        main->SaveWindowLayout();
+        EXPECT_EQ(records(), (std::map<int, QString>{{wkPrjExpl, QString()}}));
         MessageBoxes boxes;
         const int lng = ProgCfg->lng;
         main->MenuOperatorParameter->trigger();
