@@ -149,15 +149,6 @@ private:
 // Windows of every kind with their files, as the program opens them.
 class KindsTest : public MainWinTest {
 protected:
-    QString writeFile(const QString& Name, const QByteArray& Bytes) const
-    {
-        const QString file = path(Name);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Bytes);
-        return file;
-    }
     // How many messages named the file: the main window's and the windows'
     // own boxes.
     int said(const MessageBoxes& Boxes, const QString& File) const
