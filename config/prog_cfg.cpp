@@ -2,7 +2,6 @@
 
 #include "comm/prot_sel.h"
 #include "comm/to_prop.h"
-#include "config/store_save.h"
 #include "config/stored_values.h"
 #include "platform/settings_store.h"
 
@@ -203,7 +202,7 @@ bool TProgCfg::SaveToRegistry()
     }
     const bool written = SaveToStore(store);
     // What was written before a failure is kept, as the registry would.
-    const bool saved = SaveSettingsStore(store);
+    const bool saved = store.save();
     SaveError = store.saveError();
     return written && saved;
 }

@@ -544,10 +544,9 @@ void TFMain::saveProjectAtQuit()
     // user chooses another name or to quit without it, as often as it takes.
     const QStringList buttons{QStringLiteral("3") + langTexts_->GetText(12, 2),
                               QStringLiteral("4") + langTexts_->GetText(12, 3)};
+    const QStringList question = LangLookup::Lines(langTexts_.get(), 12, 1);
     while (project_->Modified
-           && ui_->Message(LangLookup::Lines(langTexts_.get(), 12, 1), buttons, langTexts_->GetText(5, 33), icWarning,
-                           project_->FileName, {}, {}, 0, 1)
-                  == 0)
+           && ui_->Message(question, buttons, langTexts_->GetText(5, 33), icWarning, {}, {}, {}, 0, 1) == 0)
         project_->SaveToFile(QString());
 }
 

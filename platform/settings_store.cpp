@@ -1,10 +1,11 @@
 #include "settings_store.h"
 
+#include "platform/file_save.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -284,7 +285,7 @@ bool SettingsStore::load()
     return true;
 }
 
-bool SettingsStore::save(const Writer& write)
+bool SettingsStore::save()
 {
     // The system's error number of the step that failed, where it left one.
     const auto fail = [this](int fallback) {
@@ -324,17 +325,9 @@ bool SettingsStore::save(const Writer& write)
 
     SettingsStore merged(path_);
     merged.keys_ = fresh;
-    const QByteArray bytes = merged.serialize();
-    if (write) {
-        if (const int e = write(path_, bytes)) {
-            saveError_ = e;
-            return false;
-        }
-    } else {
-        QSaveFile out(path_);
-        errno = 0;
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return fail(EIO);
+    if (const TSaveResult r = SaveFileAtomically(path_, merged.serialize()); !r.Ok()) {
+        saveError_ = r.SysError ? r.SysError : EIO;
+        return false;
     }
     keys_ = std::move(fresh);
     ops_.clear();

@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <functional>
-
 // The per-user settings store that stands in for the registry under the
 // current user. It is one text file in the .reg export syntax:
 //
@@ -22,8 +20,9 @@
 // is kept verbatim and reads as the wrong type.
 //
 // Writes change the store in memory and are recorded; save() re-reads the
-// file, replays the recorded changes onto it and replaces it atomically
-// (temporary file, then rename), so two programs that save the same file
+// file, replays the recorded changes onto it and writes it as every save
+// does (SaveFileAtomically: a failed write leaves the file as it was, and
+// owner, mode and links stay), so two programs that save the same file
 // only overwrite the values each of them actually changed, as with the
 // registry.
 class SettingsStore {
@@ -60,17 +59,12 @@ public:
     // Pending unsaved changes are dropped.
     bool load();
 
-    // Writes the bytes of the whole file to its name: 0, or the error number
-    // of the failure (the system's, or the writer's own negative code).
-    using Writer = std::function<int(const QString& filePath, const QByteArray& bytes)>;
-
-    // Writes the recorded changes (see above) through `write` (none: a
-    // temporary file renamed over the name). Creates the folder of the file
-    // when needed. False when the file cannot be read back or written; the
-    // changes then stay pending and saveError() says why.
-    bool save(const Writer& write = {});
-    // The error number of the last save that failed; 0 after one that
-    // succeeded.
+    // Writes the recorded changes (see above). Creates the folder of the
+    // file when needed. False when the file cannot be read back or written;
+    // the changes then stay pending and saveError() says why.
+    bool save();
+    // The error number of the last save that failed (the system's, or
+    // SaveFileAtomically's own negative ones); 0 after one that succeeded.
     int saveError() const { return saveError_; }
 
     bool hasPendingChanges() const { return !ops_.isEmpty(); }

@@ -362,7 +362,7 @@ void TQuintelProgram::Quit()
         return;
     // Settings whose save failed during the run get one more try; a store
     // that still cannot be written is said, with its file and the reason.
-    if (FStore.hasPendingChanges() && !SaveSettingsStore(FStore))
+    if (FStore.hasPendingChanges() && !FStore.save())
         messageLines(SettingsNotSavedLines(&Texts, FStore.saveError()), oneButton(), icError, FStore.filePath(), {},
                      0, 0);
     Ending = true;

@@ -1,7 +1,6 @@
 #include "quintel/cp_settings.h"
 
 #include "comm/tel_records.h"
-#include "config/store_save.h"
 #include "platform/settings_store.h"
 
 #include <algorithm>
@@ -69,7 +68,7 @@ bool TCpSettings::SaveToRegistry(SettingsStore& s) const
     for (const auto& [name, v] : values)
         if (s.writeDword(kKey, QString::fromLatin1(name), quint32(v)) != St::Ok)
             return false;
-    return SaveSettingsStore(s);
+    return s.save();
 }
 
 int TCpSettings::ParseTimeOut(const QString& Text)

@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include "platform/file_save.h"
+
 #include "temp_dir.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,24 @@ TEST_F(SettingsStoreTest, SaveMergesOnlyOwnChangesIntoTheFile)
     EXPECT_EQ(d, 1u);
 }
 
+// The store is saved as every file is: a second name of it (a hard link
+// kept elsewhere) reads the saved values too.
+TEST_F(SettingsStoreTest, SaveKeepsTheOtherNamesOfTheFile)
+{
+    writeFile("Windows Registry Editor Version 5.00\r\n");
+    const QString other = path(QStringLiteral("other.reg"));
+    ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(other).constData()), 0);
+    SettingsStore s(file());
+    ASSERT_TRUE(s.load());
+    ASSERT_EQ(s.writeDword(QStringLiteral("Software\\QEL"), QStringLiteral("lng"), 1), St::Ok);
+    ASSERT_TRUE(s.save());
+    SettingsStore o(other);
+    ASSERT_TRUE(o.load());
+    quint32 d = 0;
+    EXPECT_EQ(o.readDword(QStringLiteral("Software\\QEL"), QStringLiteral("lng"), d), St::Ok);
+    EXPECT_EQ(d, 1u);
+}
+
 TEST_F(SettingsStoreTest, UnreadableFileFailsAndKeepsChangesPending)
 {
     // A folder where the file should be: neither readable nor replaceable.
@@ -165,10 +186,10 @@ TEST_F(SettingsStoreTest, UnreadableFileFailsAndKeepsChangesPending)
     EXPECT_TRUE(s.hasPendingChanges());
 }
 
-// A save that fails keeps its changes pending and says why: the error of
-// the writer it was given, or the system's where the folder takes no file
-// (a read-only file system, where the test may mount one); the next save
-// that works clears it.
+// A save that fails keeps its changes pending and says why: the error its
+// write met (a full disk through the save's fault seam), or the system's
+// where the folder takes no file (a read-only file system, where the test
+// may mount one); the next save that works clears it.
 TEST_F(SettingsStoreTest, AFailedSaveKeepsItsChangesAndSaysWhy)
 {
     writeFile("Windows Registry Editor Version 5.00\r\n");
@@ -176,15 +197,11 @@ TEST_F(SettingsStoreTest, AFailedSaveKeepsItsChangesAndSaysWhy)
     SettingsStore s(file());
     ASSERT_TRUE(s.load());
     EXPECT_EQ(s.writeDword(QStringLiteral("A"), QStringLiteral("v"), 2), St::Ok);
-    QByteArray offered;
-    EXPECT_FALSE(s.save([&](const QString& f, const QByteArray& b) {
-        EXPECT_EQ(f, file());
-        offered = b;
-        return ENOSPC;
-    }));
+    SetSaveFault([this](const QString& f) { return f == file() ? ENOSPC : 0; });
+    EXPECT_FALSE(s.save());
+    SetSaveFault({});
     EXPECT_EQ(s.saveError(), ENOSPC);
     EXPECT_TRUE(s.hasPendingChanges());
-    EXPECT_TRUE(offered.contains("\"v\"=dword:00000002"));
     EXPECT_EQ(readFile(), before);
 
     const QString ro = path(QStringLiteral("ro"));
