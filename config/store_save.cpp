@@ -7,5 +7,9 @@
 
 QStringList SettingsNotSavedLines(const TVortalinText* Texts, int SaveError)
 {
-    return FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 12, 0), TSaveResult{kIoWriteError, SaveError});
+    QStringList lines = LangLookup::Lines(Texts, 12, 0);
+    // The reason follows the line that names the store.
+    if (const QString reason = FileReason::OfSave(Texts, TSaveResult{kIoWriteError, SaveError}); !reason.isEmpty())
+        lines.insert(1, reason);
+    return lines;
 }

@@ -6,6 +6,7 @@
 
 class TVortalinText;
 
-// Its lines: the program's text (12,0), "@P1" for the store's file, then the
-// reason's line for SaveError (SettingsStore::saveError; none for 0).
+// Its lines: the program's text (12,0), "@P1" for the store's file, with the
+// reason's line for SaveError (SettingsStore::saveError; none for 0) after
+// its first line.
 QStringList SettingsNotSavedLines(const TVortalinText* Texts, int SaveError);

@@ -113,7 +113,7 @@ TEST_F(QuitTest, SettingsThatCouldNotBeWrittenAreSaidOnceWithTheStoreAndTheReaso
     ASSERT_EQ(ui->messages.size(), 1u);
     const ShownMessage& m = ui->messages[0];
     QStringList lines = *LangTexts->GetStrings(12, 0);
-    lines << LangTexts->GetText(11, 2);  // the file system is read-only
+    lines.insert(1, LangTexts->GetText(11, 2));  // the file system is read-only
     EXPECT_EQ(m.Msg, lines);
     EXPECT_EQ(m.P1, registryPath());
     EXPECT_EQ(m.Icon, int(icError));

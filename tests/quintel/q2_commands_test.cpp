@@ -340,7 +340,8 @@ TEST_F(ProgramCommandsTest, QuitSaysOnceThatTheSettingsCouldNotBeWritten)
     const auto& m = ui.messages.back();
     EXPECT_EQ(m.P1, storeFile);
     EXPECT_TRUE(m.text().contains(storeFile));
-    EXPECT_EQ(m.Msg.back(), text(11, 2));  // the file system is read-only
+    ASSERT_GE(m.Msg.size(), 2);
+    EXPECT_EQ(m.Msg[1], text(11, 2));  // the file system is read-only
     EXPECT_EQ(readFile(storeFile), before);
 }
 
