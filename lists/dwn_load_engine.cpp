@@ -210,6 +210,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
 {
     if (Name.isEmpty() || !QFileInfo(Name).isFile())
         return;
+    ReadFrom = Name;
     OpList = false;
     ui_.BusyCursor(true);
     QFile f(Name);

@@ -61,6 +61,11 @@ public:
     // ---- the list
     TDwnList Lines;
     QString FileName;  // empty while untitled
+    // The file the list was last read from, whole or not: what a saved
+    // project layout records while the list is untitled, so that the project
+    // opens it again and says again what is wrong with it.
+    QString ReadFrom;
+    QString LayoutFileName() const { return FileName.isEmpty() ? ReadFrom : FileName; }
     int InvAdr = -1;
     int CfgId = 0;
     bool OpList = false;

@@ -81,7 +81,9 @@ void TDwnLoadEngine::endTransfer(bool cancelled)
     message(textLines(2, cancelled ? 4 : 2), dblOk, dmiInformation);
     if (!cancelled && TransferState == DwnTransfer::Compare) {
         RemoveMarkedLines();
+        // The list left is no longer the file's.
         FileName.clear();
+        ReadFrom.clear();
         notifyCaption();
     }
     TransferState = DwnTransfer::Idle;

@@ -242,6 +242,9 @@ private:
     // False when it did not load.
     bool loadProject(const QString& file, const QString& title);
     bool askSaveModified();
+    // Quit's save of the modified project: under its name, then, while it
+    // is not written, under another name or not at all as the user chooses.
+    void saveProjectAtQuit();
     bool startupFailed(const QString& text);
     int currentInv() const;
     // Places w as rec says; Normal: the margins of its normal frame when it

@@ -5,8 +5,10 @@
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
+#include "config/store_save.h"
 #include "desktop/shared_objects.h"
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
@@ -518,19 +520,34 @@ void TFMain::closeEvent(QCloseEvent* e)
     closing_ = true;
     // Every window closes; each asks about its unsaved list.
     CloseAllWindows();
-    // Changed settings go back to the store.
-    if (progCfg_->Modified)
-        progCfg_->SaveToRegistry();
+    // Changed settings go back to the store; a store that cannot be written
+    // is said, with its file and the reason.
+    if (progCfg_->Modified && !progCfg_->SaveToRegistry())
+        ui_->Message(SettingsNotSavedLines(langTexts_.get(), progCfg_->SaveError), ButtonList(1), progCfg_->AppName,
+                     icError, progCfg_->RegistryPath, {}, {}, 0, 0);
     // A modified project is offered for saving.
     if (project_ && project_->Modified) {
         const QStringList* msg = langTexts_->GetStrings(7, 47);
         if (ui_->Message(msg ? *msg : QStringList{}, ButtonList(2), langTexts_->GetText(5, 33), icInformation, {}, {},
                          {}, 0, 1) == 0)
-            project_->SaveToFile(project_->FileName);
+            saveProjectAtQuit();
     }
     leaveClipboardViewer();
     e->accept();
     ui_->Terminate(exitStatus_);
+}
+
+void TFMain::saveProjectAtQuit()
+{
+    project_->SaveToFile(project_->FileName);
+    // Not written (the file system refused it, or no name was given): the
+    // user chooses another name or to quit without it, as often as it takes.
+    const QStringList buttons{QStringLiteral("3") + langTexts_->GetText(12, 2),
+                              QStringLiteral("4") + langTexts_->GetText(12, 3)};
+    const QStringList question = LangLookup::Lines(langTexts_.get(), 12, 1);
+    while (project_->Modified
+           && ui_->Message(question, buttons, langTexts_->GetText(5, 33), icWarning, {}, {}, {}, 0, 1) == 0)
+        project_->SaveToFile(QString());
 }
 
 // ------------------------------------------------------------------ focus

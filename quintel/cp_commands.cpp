@@ -6,7 +6,9 @@
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
 #include "config/para_answer.h"
+#include "config/store_save.h"
 #include "dialogs/message_dlg.h"
+#include "platform/settings_store.h"
 #include "project/prj_discovery.h"
 
 #include <QFileInfo>
@@ -369,6 +371,11 @@ void TQuintelProgram::Quit()
     }
     if (message(28, yesNo(), icConfirmation, {}, {}, -1, 1) != 0)
         return;
+    // Settings whose save failed during the run get one more try; a store
+    // that still cannot be written is said, with its file and the reason.
+    if (FStore.hasPendingChanges() && !FStore.save())
+        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError()), oneButton(), icError, FStore.filePath(), {},
+                     0, 0);
     Ending = true;
     Timer1.stop();
     FUi.EndProgram();

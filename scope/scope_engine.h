@@ -104,6 +104,11 @@ public:
     TScopeRing& Ring = ScopeRing;
     QStringList ScopeNotes;
     QString FileName;
+    // The recording file last read, whole or damaged: what a saved project
+    // layout records while no file is bound, so that the project opens it
+    // again and says again what is wrong with it.
+    QString ReadFrom;
+    QString LayoutFileName() const { return FileName.isEmpty() ? ReadFrom : FileName; }
     QString TimeUnit = QStringLiteral("ms");
 
     TRecState RecState = recIdle;

@@ -355,6 +355,10 @@ int TScopeEngine::LoadFromFile(const QString& Name)
 
     TScopeFileImage img;
     const TScopeFileResult res = ParseScopeFile(QByteArrayView(bytes), img);
+    // Kept for the layout when the file is damaged as well as when it is
+    // taken whole; a file whose inverter question is cancelled is not.
+    if (res != sfOk)
+        ReadFrom = Name;
     bool taken = false;
     bool shortRead = res == sfShortData;
     auto finish = [&] {
@@ -478,6 +482,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     // A recording cut short is shown but not bound to its file: Save asks
     // for a name rather than writing the shorter recording over it.
     FileName = shortRead ? QString() : Name;
+    ReadFrom = Name;
     taken = true;
     return finish() == 0 && !shortRead ? 0 : 1;
 }

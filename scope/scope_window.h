@@ -91,7 +91,7 @@ public:
 
     const TOperatingFuncs& Commands() const { return commands_; }
     TContextList& ContextItems() { return context_; }
-    QString WindowFileName() const override { return eng_.FileName; }
+    QString WindowFileName() const override { return eng_.LayoutFileName(); }
 
     // ---- components (object names as given)
     QToolButton* SpeedButton1;

@@ -105,15 +105,6 @@ protected:
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         return target;
     }
-    QString writeFile(const QString& rel, const QByteArray& bytes)
-    {
-        const QString p = path(rel);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
     static bool bothAnswer()
     {
         return Project->GetInv(1) && Project->GetInv(2) && Project->GetInv(1)->State == -2

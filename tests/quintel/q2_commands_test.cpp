@@ -347,6 +347,51 @@ TEST_F(ProgramCommandsTest, QuitAsksToSaveATableChangedOffline)
     }
 }
 
+// Settings that could not be written during the run (the identification
+// and the settings dialog save them) get one more try at Quit; a store that
+// still cannot be written is said once, with its file and the reason, and
+// what stands at its name stays.
+TEST_F(ProgramCommandsTest, QuitSaysOnceThatTheSettingsCouldNotBeWritten)
+{
+    const QString storeFile = store->filePath();
+    const QByteArray before = readFile(storeFile);
+    SetSaveFault([&](const QString& f) { return f == storeFile ? EROFS : 0; });
+    const std::shared_ptr<void> noFault(nullptr, [](void*) { SetSaveFault({}); });
+    startWith(21, 9);
+    ui.onSettings = [](TCpSettings& s) {
+        s.TimeOut = 1500;
+        return true;
+    };
+    request(&TQuintelProgram::ComDlgReq);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return tableRead(9); }, 30000));
+    EXPECT_EQ(prog->Settings.TimeOut, 1500);
+    const QString said = text(12, 0).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral("@P1"), 0, 0);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(ui.count(said), 0);  // nothing said while the program runs
+
+    ui.messages.clear();
+    ui.answers = {0, 0};
+    request(&TQuintelProgram::QuitReq);
+    EXPECT_TRUE(ui.ended);
+    ASSERT_EQ(ui.count(said), 1);
+    const auto& m = ui.messages.back();
+    EXPECT_EQ(m.P1, storeFile);
+    EXPECT_TRUE(m.text().contains(storeFile));
+    ASSERT_GE(m.Msg.size(), 2);
+    EXPECT_EQ(m.Msg[1], text(11, 2));  // the file system is read-only
+    EXPECT_EQ(readFile(storeFile), before);
+}
+
+TEST_F(ProgramCommandsTest, QuitSaysNothingOfSettingsThatWereWritten)
+{
+    startWith(21, 9);
+    ui.messages.clear();
+    ui.answers = {0};
+    request(&TQuintelProgram::QuitReq);
+    EXPECT_TRUE(ui.ended);
+    EXPECT_EQ(ui.messages.size(), 1u);  // the quit question alone
+}
+
 TEST_F(ProgramCommandsTest, DownloadIntoTheSameInverter)
 {
     auto inv = addInverter(1, 21);
