@@ -27,6 +27,7 @@ int reasonOfSave(const TSaveResult& r)
     case EIO: return DeviceError;
     case EISDIR: return IsFolder;
     case kSysNotRegularFile: return NotRegular;
+    case kSysNoWayToWrite: return NoWayToWrite;
     default: return SystemError;
     }
 }
