@@ -420,7 +420,7 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
         const TSaveResult r = saveAsMember(c.file);
         EXPECT_EQ(r.Code, c.code);
         EXPECT_EQ(r.SysError, c.sysError);
-        EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(), c.words);
+        EXPECT_EQ(FileReason::OfSave(english(), r).toStdString(), c.words);
         EXPECT_EQ(read(c.file), c.code == 0 ? QByteArray("new contents") : old);
         struct stat after {};
         EXPECT_EQ(::stat(QFile::encodeName(c.file).constData(), &after), 0);
