@@ -7,9 +7,8 @@ class TVortalinText;
 struct TSaveResult;
 
 // Why a file could not be read, written or opened, in words a user can act
-// on. The words are entries of section 11 of both programs' language files;
-// where a file lacks them (an older translation) the program's own English
-// words stand in, so a reason is never lost. A message shows the reason as a
+// on. The words are entries of section 11 of both programs' language files,
+// read like every text (config/lang_lookup.h). A message shows the reason as a
 // line of its own beside the file's name and the error code.
 namespace FileReason {
 

@@ -192,7 +192,6 @@ private:
     bool listMouse(QEvent* e);
     void openForCurrent(int Column);
     void dragSplitter(int Y);
-    QString text(int S, int I) const;
     void inputValue(TDwnEntry& line);
 
     const TDwnLoadShared shared_;

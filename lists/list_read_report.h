@@ -47,7 +47,7 @@ struct TListReadReport {
 };
 
 // The message of a list that did not read whole: its lines (language texts
-// by section and index, "???" without texts) and its parameters, "@P1" the
+// by section and index, read through config/lang_lookup.h) and its parameters, "@P1" the
 // file. Nothing for a report that read whole or one of a file that could
 // not be read (its reader's caller says that with the system's reason).
 struct TListReadMessage {

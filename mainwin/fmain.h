@@ -228,8 +228,6 @@ private:
     void pushPrjTexts();
     void openStartProject();
     void finishStartup();
-    // The lines of a multi-line language text ("???" when it is missing).
-    QStringList textLines(int Section, int Index) const;
     void pushTexts();
     void pushMainTexts();
     // Gives every entry of the menu a letter of its own.

@@ -2,6 +2,7 @@
 // quit, and the texts that print and copy build from the table.
 
 #include "quintel/cp_program.h"
+#include "config/lang_lookup.h"
 
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
@@ -40,8 +41,8 @@ void TQuintelProgram::Save()
     LastResult = saved.Code;
     LastReason.clear();
     if (!saved.Ok())
-        messageLines(FileReason::SaveFailureLines(&Texts, textLines(19), saved), oneButton(), icError, FileName,
-                     QString::number(saved.Code), 0, 0);
+        messageLines(FileReason::SaveFailureLines(&Texts, LangLookup::Lines(&Texts, 0, 19), saved), oneButton(),
+                     icError, FileName, QString::number(saved.Code), 0, 0);
     else
         Modified = false;
     UpdateCaption();
@@ -56,7 +57,7 @@ void TQuintelProgram::Open()
         return;
     Offline = true;
     Engine.Stop();
-    InvBtnCaption = text(0, 22);
+    InvBtnCaption = LangLookup::Text(&Texts, 0, 22);
     clearTable();
     FileName = chosen;
     UpdateCaption();
@@ -257,11 +258,10 @@ void TQuintelProgram::Download()
         ShowError(QString(), 103);
         return;
     }
-    const QStringList* q = Texts.GetStrings(0, 23);
-    if (messageLines({q && !q->isEmpty() ? q->first() : QStringLiteral("???")}, yesNo(), icConfirmation,
-                     QString::number(CurAdr), {}, 0, 1) != 0)
+    if (messageLines({LangLookup::Text(&Texts, 0, 23)}, yesNo(), icConfirmation, QString::number(CurAdr), {}, 0, 1) !=
+        0)
         return;
-    FUi.ProgressStart(Settings.AppName, text(0, 26), Engine.Cfg->QuintelCount + Engine.NextId);
+    FUi.ProgressStart(Settings.AppName, LangLookup::Text(&Texts, 0, 26), Engine.Cfg->QuintelCount + Engine.NextId);
     // The number refined as Identify does, so that a type with sets is
     // compared by its real configuration number.
     const int number = readCfgNumber();
@@ -282,16 +282,14 @@ void TQuintelProgram::Download()
     if (!writeValues())
         return;
     FUi.ProgressStop();
-    const QStringList* done = Texts.GetStrings(0, 27);
-    messageLines({done && !done->isEmpty() ? done->first() : QStringLiteral("???")}, oneButton(),
-                 icInformation, {}, {}, 0, 1);
+    messageLines({LangLookup::Text(&Texts, 0, 27)}, oneButton(), icInformation, {}, {}, 0, 1);
 }
 
 QString TQuintelProgram::secondLine() const
 {
     const QString type = Cfg ? Cfg->GetTypeName() : QString();
     if (Offline)
-        return text(0, 22) + QLatin1Char(' ') + FileName + QLatin1Char(' ') + type;
+        return LangLookup::Text(&Texts, 0, 22) + QLatin1Char(' ') + FileName + QLatin1Char(' ') + type;
     return invCaption() + QLatin1Char(' ') + type + QLatin1Char(' ')
            + Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
@@ -301,8 +299,8 @@ TCpPrintJob TQuintelProgram::PrintJob() const
     TCpPrintJob job;
     job.Title = Settings.AppName;
     // Offline the button blinks; the title takes the steady text.
-    job.Header = Settings.AppName + QLatin1Char(' ') + (Offline ? text(0, 22) : InvBtnCaption);
-    job.PageText = text(1, 6);
+    job.Header = Settings.AppName + QLatin1Char(' ') + (Offline ? LangLookup::Text(&Texts, 0, 22) : InvBtnCaption);
+    job.PageText = LangLookup::Text(&Texts, 1, 6);
     job.Lines << Settings.AppName + QLatin1Char(' ') + QLatin1String(Version) << secondLine()
               << QStringLiteral(" ");
     job.ColWidths = Rows.Widths();

@@ -51,7 +51,7 @@ public:
 
     // ---- surroundings (not owned)
     TVortalinPrj* Project = nullptr;
-    const TVortalinText* Texts = nullptr;  // none: every text "???"
+    const TVortalinText* Texts = nullptr; // none: the built-in texts
     std::shared_ptr<IScopeInteraction> Interaction = std::make_shared<NoScopeInteraction>();
     std::shared_ptr<IScopeScreen> Screen = std::make_shared<NoScopeScreen>();
     QString Title;     // the window's title: caption of every message
@@ -149,8 +149,6 @@ public:
     static double DateOf(const class QDateTime& t);
 
 private:
-    QStringList text(int section, int index) const;
-    QString text1(int section, int index) const;
     void message(const QStringList& lines, int icon = 2);
     QString invLine(int inv) const;
     TCfgRec* cfgOf(int inv) const;

@@ -1,6 +1,7 @@
 #include "scope/scope_file.h"
 
 #include "config/cfg_codes.h"
+#include "config/lang_lookup.h"
 #include "config/cfg_records.h"
 #include "config/file_reason.h"
 #include "config/file_save.h"
@@ -237,8 +238,9 @@ int TScopeEngine::SaveToFile(const QString& Name)
         if (chosen.isEmpty())
             return 1;
         target = ChangeExt(chosen, QStringLiteral("sc5"));
-        if (QFileInfo::exists(target)
-            && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
+        if (QFileInfo::exists(target) &&
+            Interaction->Message(LangLookup::Lines(Texts, 0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0,
+                                 1) != 0)
             return 1;
     }
 
@@ -295,8 +297,8 @@ int TScopeEngine::SaveToFile(const QString& Name)
     const TSaveResult r = SaveFileAtomically(target, w.out);
     Screen->Busy(false);
     if (!r.Ok()) {
-        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
-                             QString::number(r.Code), QString(), 0, -1);
+        Interaction->Message(FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 0, 30), r), sbOk, Title, 2,
+                             target, QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     Unsaved = false;
@@ -315,8 +317,8 @@ int TScopeEngine::FindInverterByCfg(int CfgId)
     for (int a = 0; a <= MaxInvAdr; ++a)
         if (inProject(a) && cfgNumber(Project, a) == CfgId)
             return a;
-    const int r = Interaction->Message(text(0, 44), sbYesNoCancel, Title, 4, QString::number(CfgId), QString(),
-                                       QString(), 0, 1);
+    const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 44), sbYesNoCancel, Title, 4, QString::number(CfgId),
+                                       QString(), QString(), 0, 1);
     if (r == 0 && Project) {
         const int n = Project->NewInv(-1, CfgId, QString(), prOffline, true, true, true, false, true);
         return n < 0 ? -1 : n;
@@ -330,7 +332,8 @@ int TScopeEngine::LoadFromFile(const QString& Name)
 {
     FileRefused = false;
     while (Unsaved) {
-        const int r = Interaction->Message(text(0, 24), sbYesNoCancel, Title, 4, QString(), QString(), QString(), 0, 2);
+        const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 24), sbYesNoCancel, Title, 4, QString(),
+                                           QString(), QString(), 0, 2);
         if (r == 0)
             SaveToFile(QString());
         else if (r == 1)
@@ -347,7 +350,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     if (!f.open(QIODevice::ReadOnly)) {
         Screen->Busy(false);
         FileRefused = true;
-        Interaction->Message(text(0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
+        Interaction->Message(LangLookup::Lines(Texts, 0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
         return 1;
     }
     const QByteArray bytes = f.readAll();
@@ -366,7 +369,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
         // A header cut short is the file's fault whatever the project holds,
         // as a file of another kind is.
         if ((shortRead && inProject(ScopeInv)) || res == sfShortHeader) {
-            QStringList lines = text(0, 29);
+            QStringList lines = LangLookup::Lines(Texts, 0, 29);
             lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
                                       QString::number(img.SamplesAnnounced));
             Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
@@ -387,7 +390,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     };
     if (res == sfBadMagic || res == sfBadHeader) {
         FileRefused = true;
-        Interaction->Message(text(0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
+        Interaction->Message(LangLookup::Lines(Texts, 0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
         return finish();
     }
     if (res == sfShortHeader) {
@@ -525,15 +528,16 @@ int TScopeEngine::DoExport()
     if (chosen.isEmpty())
         return 1;
     const QString target = ChangeExt(chosen, QStringLiteral("se5"));
-    if (QFileInfo::exists(target)
-        && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
+    if (QFileInfo::exists(target) &&
+        Interaction->Message(LangLookup::Lines(Texts, 0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) !=
+            0)
         return 1;
     Screen->Busy(true);
     const TSaveResult r = SaveFileAtomically(target, ExportText());
     Screen->Busy(false);
     if (!r.Ok()) {
-        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
-                             QString::number(r.Code), QString(), 0, -1);
+        Interaction->Message(FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 0, 30), r), sbOk, Title, 2,
+                             target, QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     return 0;

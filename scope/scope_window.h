@@ -167,7 +167,6 @@ private:
     bool formCloseQuery();
     void formClose();
     void message(int Section, int Index);
-    QString text(int Section, int Index) const;
     QColor colour(uint32_t c) const;
 
     TScopeEngine eng_;

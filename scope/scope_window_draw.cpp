@@ -1,6 +1,7 @@
 #include "scope/scope_window.h"
 
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "desktop/max_placement.h"
 #include "desktop/text_fit.h"
@@ -405,7 +406,7 @@ void TScope::ChannelsResolved()
         ButtonCH[k]->setText(c.Para ? c.Para->GetIdText() : QString(QChar(u'A' + k)));
     }
     if (ComboBox1->count() > 0)
-        ComboBox1->setItemText(0, text(1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
+        ComboBox1->setItemText(0, LangLookup::Text(texts_, 1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
     menuMarks();
     ShowEditValue();
 }

@@ -295,7 +295,7 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     EXPECT_EQ(ui->messages[0].Icon, 2);
     EXPECT_EQ(ui->messages[0].Msg.first(), QStringLiteral("Datei @P1"));
     // The system's reason, in the program's English words without language texts.
-    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("Der Ordner existiert nicht."));
     EXPECT_TRUE(core.Modified);
     EXPECT_TRUE(core.FileName.isEmpty());
     EXPECT_EQ(core.Caption, QStringLiteral("Arbeitsliste"));
@@ -321,7 +321,7 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     SetSaveFault({});
     EXPECT_NE(full, 0);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("No space left on the device."));
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei."));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }

@@ -66,20 +66,20 @@ TEST(FileKind, TheLowerCasedExtensionOfTheNameAlone)
         EXPECT_EQ(FileKindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
-// Without the language file's texts the message has the program's own
-// English words: the English file's, for every reason.
-TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheEnglishFile)
+// Without the language file's texts the message has the built-in words:
+// the German file's, for every reason.
+TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheGermanFile)
 {
-    TVortalinText english;
-    english.SetVersion(5);
-    ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngproge.srb"))));
+    TVortalinText german;
+    german.SetVersion(5);
+    ASSERT_TRUE(german.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngprogd.srb"))));
     const TVortalinText none;
     using E = TPrjLoadError;
     for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue, E::CutShort}) {
         E error;
         error.Kind = kind;
         const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
-        EXPECT_EQ(own.Lines, PrjLoadMessage(english, QStringLiteral("a.pr5"), error).Lines) << int(kind);
+        EXPECT_EQ(own.Lines, PrjLoadMessage(german, QStringLiteral("a.pr5"), error).Lines) << int(kind);
         EXPECT_FALSE(own.Lines.isEmpty());
     }
 }
@@ -225,7 +225,7 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     }
 }
 
-TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
+TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheBuiltInWords)
 {
     // An older translation: section 0 ends before the texts that say why
     // a project did not load.
@@ -261,9 +261,11 @@ TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
         QByteArray body;
         QStringList lines;
     } cases[] = {
-        {"Empty.pr5", "", {QStringLiteral("File @P1 is not a project file.")}},
-        {"Interval.pr5", bigInterval,
-         {QStringLiteral("Project file @P1:"), QStringLiteral("line @P2 holds no valid value:"), QStringLiteral("@P3")}},
+        {"Empty.pr5", "", {QStringLiteral("Die Datei @P1 ist keine Projektdatei.")}},
+        {"Interval.pr5",
+         bigInterval,
+         {QStringLiteral("Projektdatei @P1:"), QStringLiteral("Zeile @P2 enthält keinen gültigen Wert:"),
+          QStringLiteral("@P3")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -464,7 +464,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     ASSERT_EQ(ui->messages.size(), 1u);
     // With the system's reason, in the program's English words where no
     // language texts are given.
-    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("The folder does not exist.")});
+    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("Der Ordner existiert nicht.")});
     EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0OK")});
     EXPECT_EQ(ui->messages[0].Icon, pmiError);
     EXPECT_EQ(ui->messages[0].P1, bad);
@@ -476,7 +476,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     // temporary file is left beside it.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dir/busy.pr5/inside"))));
     EXPECT_EQ(prj.SaveToFile(path(QStringLiteral("dir/busy.pr5"))), 1);
-    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is that of a folder."));
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("Der Name bezeichnet einen Ordner."));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("dir/busy.pr5/inside"))).isDir());
     EXPECT_EQ(QDir(path(QStringLiteral("dir"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("busy.pr5")});
@@ -485,7 +485,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     const QString toDevice = path(QStringLiteral("device.pr5"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), toDevice));
     EXPECT_EQ(prj.SaveToFile(toDevice), 1);
-    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is not that of a regular file."));
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("Der Name bezeichnet keine reguläre Datei."));
     EXPECT_EQ(QFile::symLinkTarget(toDevice), QStringLiteral("/dev/full"));
     struct stat full {};
     ASSERT_EQ(::stat("/dev/full", &full), 0);
