@@ -249,7 +249,6 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
     if (FDin.WaitsForQuietLine()) {
         std::memcpy(FHeldFrame, frame, static_cast<size_t>(n));
         FHeldLen = n;
-        FHeldResult = 0;
         {
             std::lock_guard lk(FLock);
             FSendLen = 0;
@@ -313,20 +312,9 @@ void TAnsi::OnQuietWindow()
             FQuietHeard = true;
         heard = std::exchange(FQuietHeard, false);
     }
-    switch (FQuiet.WindowOver(heard)) {
-    case TDinQuietWait::TStep::Wait:
+    if (FQuiet.WindowOver(heard, FDin, [this] { return SendFrame(FHeldFrame, FHeldLen); }) == QelResult::Ok)
         return;
-    case TDinQuietWait::TStep::Send:
-        FDin.LineQuiet();
-        if (SendFrame(FHeldFrame, FHeldLen) == QelResult::Ok)
-            return;
-        FHeldResult = QelResult::OpenFailed;
-        break;
-    case TDinQuietWait::TStep::GiveUp:
-        FQuietWaiting.store(false);
-        FHeldResult = QelResult::NoAnswer;
-        break;
-    }
+    FQuietWaiting.store(false);
     // The evaluation delivers the result (in a synchronous exchange, its
     // loop evaluates).
     if (SyncActive())
@@ -337,9 +325,8 @@ void TAnsi::OnQuietWindow()
 
 void TAnsi::DropHeld()
 {
-    FQuiet.Stop();
+    FQuiet.Drop();
     FQuietWaiting.store(false);
-    FHeldResult = 0;
 }
 
 // --------------------------------------------------------- line-event thread
@@ -503,8 +490,8 @@ int TAnsi::Evaluate()
         return FinishWith(QelResult::Ok, false);
     // A write held back for a quiet line: it has not gone out yet, or
     // ended without going out.
-    if (FHeldResult != 0)
-        return FinishWith(std::exchange(FHeldResult, 0), false);
+    if (const int unsent = FQuiet.TakeResult())
+        return FinishWith(unsent, false);
     if (FQuiet.Waiting()) {
         FDin.Rec().Status = QelResult::Pending;
         return QelResult::Pending;

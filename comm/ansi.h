@@ -100,13 +100,10 @@ private:
     TDinRequest FDin;
     int64_t FCharTicks = 0;
     bool FTimedOut = false;
-    // The write held back until the line is quiet (TDinQuietWait), and a
-    // result the evaluation is to deliver for it (it gave up, or the port
-    // took nothing); 0 = none.
+    // The write held back until the line is quiet (TDinQuietWait).
     TDinQuietWait FQuiet;
     uint8_t FHeldFrame[DinCodec::MinTelBuffer] = {};
     int FHeldLen = 0;
-    int FHeldResult = 0;
     QEventLoop* FCloseLoop = nullptr;
     QEventLoop* FDialLoop = nullptr;
 

@@ -64,6 +64,7 @@ bool TDinRequest::WaitsForQuietLine() const
 
 void TDinQuietWait::Start(int WindowMs)
 {
+    FResult = 0;
     FWindowMs = WindowMs;
     FWindows = 1;
     FWaiting = true;
@@ -74,6 +75,12 @@ void TDinQuietWait::Stop()
 {
     FTimer.stop();
     FWaiting = false;
+}
+
+void TDinQuietWait::Drop()
+{
+    Stop();
+    FResult = 0;
 }
 
 TDinQuietWait::TStep TDinQuietWait::WindowOver(bool Heard)
@@ -89,6 +96,22 @@ TDinQuietWait::TStep TDinQuietWait::WindowOver(bool Heard)
     ++FWindows;
     FTimer.start(FWindowMs);
     return TStep::Wait;
+}
+
+int TDinQuietWait::WindowOver(bool Heard, TDinRequest& Req, const std::function<int()>& Send)
+{
+    switch (WindowOver(Heard)) {
+    case TStep::Wait:
+        return QelResult::Ok;
+    case TStep::Send:
+        Req.LineQuiet();
+        FResult = Send();
+        break;
+    case TStep::GiveUp:
+        FResult = QelResult::NoAnswer;
+        break;
+    }
+    return FResult;
 }
 
 DinAnswerScan::TParams TDinRequest::ScanParams(bool PollAcked, bool AllNegativeUnnumbered) const

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 class TDinRequest {
 public:
@@ -95,14 +97,25 @@ public:
 
     void Start(int WindowMs);
     void Stop();
+    // Stops, and forgets a result not taken yet.
+    void Drop();
     bool Waiting() const { return FWaiting; }
     // A window has ended; Heard: bytes arrived during it. Wait: the next
     // window has started.
     TStep WindowOver(bool Heard);
+    // The same, carried out for Req: on a quiet line Req hears so and Send
+    // sends the held frame (0 or the sending error). Returns 0 while the
+    // wait goes on or once the frame has gone out; otherwise the result
+    // the write ends with unsent (-10 when the line was never quiet), kept
+    // for the evaluation to take.
+    int WindowOver(bool Heard, TDinRequest& Req, const std::function<int()>& Send);
+    // The result a write ended with unsent, once; 0 when none.
+    int TakeResult() { return std::exchange(FResult, 0); }
 
 private:
     qel::TTimer FTimer;
     int FWindowMs = 0;
     int FWindows = 0;
     bool FWaiting = false;
+    int FResult = 0;
 };

@@ -324,14 +324,14 @@ int TIp::Close()
         if (SyncActive()) {
             // The outstanding request is the synchronous exchange's own: its
             // loop is suspended below us, so waiting for it would never end.
-            DropHeld();
+            FQuiet.Drop();
             FDin.Finish(QelResult::DriverClosed, false);
             FTimer.stop();
             SyncWake();
         } else if (FQuiet.Waiting()) {
             // A write held back for a quiet line has not gone out: it ends
             // here rather than after the wait.
-            DropHeld();
+            FQuiet.Drop();
             const std::shared_ptr<const bool> alive = AliveToken();
             FinishWith(QelResult::DriverClosed, false);
             if (!*alive)
@@ -390,7 +390,6 @@ int TIp::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
         std::memcpy(FHeldFrame, frame, size_t(n));
         FHeldLen = n;
         FHeldAddr = Addr;
-        FHeldResult = 0;
         FTimer.stop();
         FRecvCount = 0;
         FQuietHeard = false;
@@ -431,33 +430,15 @@ void TIp::OnQuietWindow()
         FTcp->readAll();
         FQuietHeard = true;
     }
-    switch (FQuiet.WindowOver(std::exchange(FQuietHeard, false))) {
-    case TDinQuietWait::TStep::Wait:
+    const auto send = [this] { return SendPending(false, FHeldAddr, FHeldFrame, FHeldLen); };
+    if (FQuiet.WindowOver(std::exchange(FQuietHeard, false), FDin, send) == QelResult::Ok)
         return;
-    case TDinQuietWait::TStep::Send: {
-        FDin.LineQuiet();
-        const int sent = SendPending(false, FHeldAddr, FHeldFrame, FHeldLen);
-        if (sent == QelResult::Ok)
-            return;
-        FHeldResult = sent;
-        break;
-    }
-    case TDinQuietWait::TStep::GiveUp:
-        FHeldResult = QelResult::NoAnswer;
-        break;
-    }
     // The evaluation delivers the result (in a synchronous exchange, its
     // loop evaluates).
     if (SyncActive())
         SyncWake();
     else
         Evaluate();
-}
-
-void TIp::DropHeld()
-{
-    FQuiet.Stop();
-    FHeldResult = 0;
 }
 
 int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
@@ -570,8 +551,8 @@ int TIp::Evaluate()
         return FinishWith(QelResult::Ok, false);
     // A write held back for a quiet line: it has not gone out yet, or
     // ended without going out.
-    if (FHeldResult != 0)
-        return FinishWith(std::exchange(FHeldResult, 0), false);
+    if (const int unsent = FQuiet.TakeResult())
+        return FinishWith(unsent, false);
     if (FQuiet.Waiting()) {
         FDin.Rec().Status = QelResult::Pending;
         return QelResult::Pending;

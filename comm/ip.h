@@ -105,8 +105,6 @@ private:
     int SendPending(bool IsRead, int Addr, const uint8_t* Frame, int Len);
     // A window of the wait for a quiet line has ended.
     void OnQuietWindow();
-    // Forgets a write held back for a quiet line.
-    void DropHeld();
     void Receive(const char* Bytes, qint64 Len);
     int Evaluate();
     int FinishWith(int status, bool good);
@@ -137,13 +135,11 @@ private:
     int FRecvCount = 0;
 
     TDinRequest FDin;
-    // The write held back until the line is quiet (TDinQuietWait), whether
-    // anything arrived in the current window, and a result the evaluation
-    // is to deliver for it (it gave up, or sending failed); 0 = none.
+    // The write held back until the line is quiet (TDinQuietWait), and
+    // whether anything arrived in the current window.
     TDinQuietWait FQuiet;
     uint8_t FHeldFrame[DinCodec::MinTelBuffer] = {};
     int FHeldLen = 0;
     int FHeldAddr = 0;
     bool FQuietHeard = false;
-    int FHeldResult = 0;
 };

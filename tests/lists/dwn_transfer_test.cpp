@@ -72,6 +72,18 @@ protected:
     {
         return qeltest::waitUntil([&] { return engine->TransferState == DwnTransfer::Idle; }, ms);
     }
+    // A type-3 inverter (no sets: every access is service -1) at address
+    // 2, the list's inverter.
+    std::shared_ptr<SimInverter> typeWithoutSetsAt2()
+    {
+        auto inv = qeltest::sampleInverter(2, 3);
+        din.addInverter(inv);
+        addInv(2, 3);
+        sel->SetProtocol(2, prANSI);
+        engine->InvAdr = 2;
+        engine->CfgId = 3;
+        return inv;
+    }
     std::vector<int32_t> values() const
     {
         std::vector<int32_t> v;
@@ -163,12 +175,7 @@ TEST_F(DwnLineTest, UploadDownloadAndCompareOfEveryKindOfLine)
 
 TEST_F(DwnLineTest, SixteenBitAccessOfATypeWithoutSets)
 {
-    auto inv2 = qeltest::sampleInverter(2, 3);
-    din.addInverter(inv2);
-    addInv(2, 3);
-    sel->SetProtocol(2, prANSI);
-    engine->InvAdr = 2;
-    engine->CfgId = 3;
+    auto inv2 = typeWithoutSetsAt2();
     add(0x0109, 0, DwnMode::RW, -1);  // signed
     add(0x0302, 0, DwnMode::RO, -1);  // unsigned
     add(0x0101, 600, DwnMode::WA, -1);
@@ -190,12 +197,7 @@ TEST_F(DwnLineTest, SixteenBitAccessOfATypeWithoutSets)
 // a write's.
 TEST_F(DwnLineTest, DownloadBesideLateAnswersReportsEveryRefusal)
 {
-    auto inv2 = qeltest::sampleInverter(2, 3);
-    din.addInverter(inv2);
-    addInv(2, 3);
-    sel->SetProtocol(2, prANSI);
-    engine->InvAdr = 2;
-    engine->CfgId = 3;
+    auto inv2 = typeWithoutSetsAt2();
     add(0x0101, 600, DwnMode::RW, -1);
     add(0x0102, 10, DwnMode::RW, -1);
     add(0x0103, 20, DwnMode::RW, -1);
