@@ -30,8 +30,9 @@ TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int
         int r = DinCodec::AnsiCheckData(Buffer, Count, P.ReqId, decoded, P.Service);
         if (r == 1) {
             // Service -1 names no request number: an answer for another
-            // parameter is an old one.
-            if (P.IsRead && P.Service == QelService::Plain && decoded.ParAdr != P.ExpectedParAdr)
+            // parameter is an old one (a late read's, also while a write
+            // waits for its acknowledge).
+            if (P.Service == QelService::Plain && decoded.ParAdr != P.ExpectedParAdr)
                 continue;
             Data = decoded;
             return TOutcome::Success;

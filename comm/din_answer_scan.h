@@ -17,7 +17,7 @@ struct TParams {
     int ReqId = 0;             // request number for the data check
     int Service = 0;           // pending service
     bool IsRead = false;
-    uint16_t ExpectedParAdr = 0; // service -1 reads: the parameter asked for
+    uint16_t ExpectedParAdr = 0; // service -1: the parameter read or written
     // The own frame as a two-wire line echoes it: removed where it leads
     // the buffer, once per frame (an answer can equal the frame byte for
     // byte, services 48 and 49). *EchoPending is cleared once it is out;
