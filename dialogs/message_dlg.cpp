@@ -11,11 +11,11 @@
 
 #include "desktop/text_fit.h"
 #include "desktop/window_place.h"
-#include "desktop/window_tools.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/msg_icons.h"
 #include "dialogs/user_msg_layout.h"
 #include "dialogs/user_msg_text.h"
+#include "dialogs/window_tools.h"
 
 int UserMsgHelpContext = 0;
 

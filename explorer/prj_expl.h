@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/drag_drop.h"
-#include "desktop/main_form.h"
+#include "dialogs/main_form.h"
 #include "explorer/prj_expl_core.h"
 
 #include <QHash>

@@ -7,8 +7,8 @@
 // list's questions with the real dialogs and forwards what the user does.
 
 #include "config/clpbrd_content.h"
-#include "desktop/context_item.h"
-#include "desktop/operating_funcs.h"
+#include "dialogs/context_item.h"
+#include "dialogs/operating_funcs.h"
 #include "dialogs/window_file.h"
 #include "lists/dwn_edit.h"
 #include "lists/dwn_load_dlg.h"

@@ -4,7 +4,7 @@
 // message dialog with the main window's button lists, the save dialog, the
 // transfer progress window and the user-step wait window.
 
-#include "desktop/button_lists.h"
+#include "dialogs/button_lists.h"
 #include "lists/dwn_interaction.h"
 
 #include <QPointer>

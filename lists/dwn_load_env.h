@@ -4,7 +4,7 @@
 // shared objects, the main form and the tool windows), and the windows of
 // its owner, among which it takes its number.
 
-#include "desktop/window_tools.h"
+#include "dialogs/window_tools.h"
 #include "lists/dwn_load_windows.h"
 
 struct TDwnLoadShared : TWindowTools {

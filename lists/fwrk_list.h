@@ -5,7 +5,7 @@
 // rows, files and the scheduler client are TWrkListCore; this class draws
 // them and forwards what the user does.
 
-#include "desktop/main_form.h"
+#include "dialogs/main_form.h"
 #include "dialogs/window_file.h"
 #include "lists/wrk_list_core.h"
 #include "lists/wrk_list_tools.h"

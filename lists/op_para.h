@@ -4,8 +4,8 @@
 // of one inverter with their values, read cyclically (TOpParaCore), edited
 // with the value editor. Up to ten are open, one per inverter.
 
-#include "desktop/window_tools.h"
 #include "dialogs/window_slots.h"
+#include "dialogs/window_tools.h"
 #include "lists/op_para_core.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/button_lists.h"
+#include "dialogs/button_lists.h"
 #include "dialogs/prj_interaction_dlg.h"
 #include "lists/op_para_interaction.h"
 

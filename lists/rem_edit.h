@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/vortalin_clpbrd.h"
-#include "desktop/main_form.h"
+#include "dialogs/main_form.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -8,8 +8,8 @@
 
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
-#include "desktop/context_item.h"
-#include "desktop/operating_funcs.h"
+#include "dialogs/context_item.h"
+#include "dialogs/operating_funcs.h"
 #include "lists/list_interaction.h"
 #include "lists/wrk_list_tools.h"
 

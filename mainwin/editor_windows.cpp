@@ -4,9 +4,9 @@
 
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "desktop/window_tools.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_form.h"
+#include "dialogs/window_tools.h"
 #include "lists/adr_edit.h"
 #include "lists/list_interaction_dlg.h"
 #include "lists/mode_edit.h"

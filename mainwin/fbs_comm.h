@@ -6,8 +6,8 @@
 // process data and shows the inputs, once or continuously. The logic is
 // TFbsCommLogic; this class lays out the controls and forwards input.
 
-#include "desktop/button_lists.h"
-#include "desktop/window_tools.h"
+#include "dialogs/button_lists.h"
+#include "dialogs/window_tools.h"
 #include "mainwin/fbs_comm_logic.h"
 
 #include <QPointer>

@@ -7,12 +7,12 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/opt_dlg.h"
 #include "mainwin/bar_shortcuts.h"
 #include "mainwin/fbs_comm.h"
 #include "mainwin/fsplash.h"
+#include "mainwin/shared_objects.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/bar_x11.h"
-#include "desktop/main_form.h"
+#include "dialogs/main_form.h"
 #include "mainwin/bar_layout.h"
 #include "mainwin/main_interaction.h"
 #include "mainwin/window_kinds.h"

@@ -3,8 +3,8 @@
 #include "mainwin/fmain.h"
 
 #include "config/vortalin_clpbrd.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/clpbrd_qt_sink.h"
+#include "mainwin/shared_objects.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -9,9 +9,9 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/value_conversion.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/message_dlg.h"
+#include "mainwin/shared_objects.h"
 #include "project/vortalin_prj.h"
 
 #include <QCoreApplication>

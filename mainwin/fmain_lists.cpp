@@ -10,10 +10,10 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/vortalin_clpbrd.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/clpbrd_qt_sink.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "lists/wrk_lists.h"
+#include "mainwin/shared_objects.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "config/file_reason.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/message_dlg.h"
+#include "mainwin/shared_objects.h"
 
 #include <QFileInfo>
 #include <QUrl>

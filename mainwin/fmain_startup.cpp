@@ -11,7 +11,6 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/store_save.h"
-#include "desktop/shared_objects.h"
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
 #include "dialogs/file_dlg.h"
@@ -19,6 +18,7 @@
 #include "mainwin/editor_windows.h"
 #include "mainwin/file_cfg_ids.h"
 #include "mainwin/fsplash.h"
+#include "mainwin/shared_objects.h"
 #include "mainwin/startup_files.h"
 #include "mainwin/startup_texts.h"
 

@@ -9,12 +9,12 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
-#include "desktop/shared_objects.h"
 #include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/window_file.h"
+#include "mainwin/shared_objects.h"
 
 #include <QApplication>
 #include <QMenu>

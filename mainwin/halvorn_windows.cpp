@@ -1,8 +1,8 @@
 #include "mainwin/halvorn_windows.h"
 
-#include "desktop/shared_objects.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "mainwin/fmain.h"
+#include "mainwin/shared_objects.h"
 
 namespace {
 

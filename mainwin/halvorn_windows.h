@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/window_tools.h"
+#include "dialogs/window_tools.h"
 #include "mainwin/dwn_load_kind.h"
 #include "mainwin/editor_windows.h"
 #include "mainwin/op_para_kind.h"

@@ -2,11 +2,11 @@
 
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/file_dlg.h"
 #include "dialogs/install_prj_dialogs.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/prj_interaction_dlg.h"
+#include "mainwin/shared_objects.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

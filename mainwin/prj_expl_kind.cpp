@@ -5,7 +5,7 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
-#include "desktop/window_tools.h"
+#include "dialogs/window_tools.h"
 #include "explorer/prj_expl.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"

@@ -1,8 +1,8 @@
 #include "mainwin/scope_kind.h"
 
-#include "desktop/window_tools.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
+#include "dialogs/window_tools.h"
 #include "lists/adr_edit.h"
 #include "lists/val_edit.h"
 #include "scope/scope_window.h"

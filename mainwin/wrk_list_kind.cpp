@@ -1,8 +1,8 @@
 #include "mainwin/wrk_list_kind.h"
 
-#include "desktop/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
+#include "mainwin/shared_objects.h"
 
 TWrkListKind::TWrkListKind(const TWindowTools& Tools)
 {

@@ -5,8 +5,8 @@
 // at a time (QuintelWindows). The logic is TCpWindowCore; this class draws
 // it and forwards what the user does.
 
-#include "desktop/context_item.h"
-#include "desktop/operating_funcs.h"
+#include "dialogs/context_item.h"
+#include "dialogs/operating_funcs.h"
 #include "quintel/cp_window_core.h"
 
 #include <QWidget>

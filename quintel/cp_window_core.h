@@ -8,8 +8,8 @@
 
 #include "comm/sch_client.h"
 #include "config/lang_texts.h"
-#include "desktop/window_tools.h"
 #include "dialogs/window_slots.h"
+#include "dialogs/window_tools.h"
 #include "quintel/cp_interaction.h"
 #include "quintel/cp_rows.h"
 #include "quintel/quintel.h"

@@ -3,7 +3,7 @@
 // The scope's messages and save dialog with the program's dialogs: the
 // message dialog with the program's button lists, and the save dialog.
 
-#include "desktop/button_lists.h"
+#include "dialogs/button_lists.h"
 #include "dialogs/prj_interaction_dlg.h"
 #include "scope/scope_interaction.h"
 

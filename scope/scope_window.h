@@ -5,9 +5,9 @@
 // effects, and draws what TScopeDisplay computes: grid and traces into an
 // off-screen picture, the cursor lines over it, the read-outs below.
 
-#include "desktop/main_form.h"
-#include "desktop/window_tools.h"
+#include "dialogs/main_form.h"
 #include "dialogs/window_file.h"
+#include "dialogs/window_tools.h"
 #include "scope/scope_display.h"
 #include "scope/scope_engine.h"
 #include "scope/scope_layout.h"

@@ -4,7 +4,7 @@
 
 #include "config/lang_texts.h"
 #include "dialogs/message_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "alt_letter.h"
 #include "modal.h"
 #include "screenshot.h"

@@ -12,7 +12,7 @@
 #include "dialogs/print_form.h"
 #include "dialogs/prj_edit.h"
 #include "dialogs/sel_cfg_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "lists/adr_edit.h"
 #include "lists/mode_edit.h"
 #include "lists/rem_edit.h"

@@ -9,7 +9,7 @@
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "lists/adr_edit.h"
 #include "lists/dwn_file.h"
 #include "lists/dwn_load.h"

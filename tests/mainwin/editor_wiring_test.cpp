@@ -8,7 +8,7 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_form.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "explorer/prj_expl.h"
 #include "lists/adr_edit.h"
 #include "lists/mode_edit.h"

@@ -5,7 +5,7 @@
 #include "desktop/alt_letters.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "config/lang_texts.h"
 #include "mainwin/fbs_comm.h"
 #include "mainwin_fixture.h"

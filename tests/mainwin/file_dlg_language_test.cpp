@@ -5,7 +5,7 @@
 
 #include "config/prog_cfg.h"
 #include "dialogs/qt_translations.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "file_dlg_texts.h"
 #include "modal.h"
 #include "wait_until.h"

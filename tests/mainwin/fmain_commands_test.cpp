@@ -8,9 +8,9 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/value_conversion.h"
-#include "desktop/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
+#include "mainwin/shared_objects.h"
 
 #include <QAction>
 #include <QCoreApplication>

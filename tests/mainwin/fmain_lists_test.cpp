@@ -9,7 +9,7 @@
 #include "config/prog_cfg.h"
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "lists/fwrk_list.h"
 #include "lists/wrk_lists.h"
 #include "mainwin/main_interaction.h"

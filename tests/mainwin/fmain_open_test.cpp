@@ -11,7 +11,7 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/clpbrd_qt_sink.h"
 #include "dialogs/inv_sel_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "dialogs/glyph_button.h"
 #include "lists/rem_edit.h"
 #include "mainwin/editor_windows.h"

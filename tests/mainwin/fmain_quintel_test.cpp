@@ -4,8 +4,8 @@
 
 #include "mainwin_fixture.h"
 
-#include "desktop/shared_objects.h"
 #include "lists/val_edit.h"
+#include "mainwin/shared_objects.h"
 #include "quintel/cp_window.h"
 #include "wait_until.h"
 

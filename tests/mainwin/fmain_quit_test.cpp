@@ -6,8 +6,8 @@
 #include "config/file_save.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "desktop/shared_objects.h"
 #include "dialogs/message_dlg.h"
+#include "mainwin/shared_objects.h"
 
 #include <QAction>
 #include <QFile>

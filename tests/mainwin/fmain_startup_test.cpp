@@ -11,7 +11,7 @@
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "platform/single_instance.h"
 #include "platform/settings_store.h"
 #include "wait_until.h"

@@ -19,7 +19,7 @@
 #include "config/lang_texts.h"
 #include "desktop/max_placement.h"
 #include "desktop/window_modal.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "dialogs/window_file.h"
 #include "mainwin/bar_layout.h"
 #include "mainwin/fsplash.h"

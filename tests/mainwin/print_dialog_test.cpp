@@ -5,7 +5,7 @@
 #include "config/lang_texts.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/print_form.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "mainwin/halvorn_windows.h"
 #include "modal.h"
 #include "screenshot.h"

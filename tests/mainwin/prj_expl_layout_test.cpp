@@ -7,11 +7,11 @@
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "desktop/max_placement.h"
-#include "desktop/shared_objects.h"
 #include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "explorer/prj_expl.h"
 #include "mainwin/bar_layout.h"
+#include "mainwin/shared_objects.h"
 #include "sim/sim_fault.h"
 #include "wait_until.h"
 

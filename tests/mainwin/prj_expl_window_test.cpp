@@ -4,7 +4,7 @@
 
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "explorer/prj_expl.h"
 #include "lists/fwrk_list.h"
 #include "lists/set_edit.h"

@@ -8,8 +8,8 @@
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/value_conversion.h"
-#include "desktop/shared_objects.h"
 #include "mainwin/halvorn_windows.h"
+#include "mainwin/shared_objects.h"
 
 #include <gtest/gtest.h>
 

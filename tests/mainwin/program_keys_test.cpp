@@ -4,7 +4,7 @@
 // editing keys, stay with the window.
 #include "program_fixture.h"
 
-#include "desktop/operating_funcs.h"
+#include "dialogs/operating_funcs.h"
 #include "lists/dwn_load.h"
 #include "lists/dwn_load_engine.h"
 #include "mainwin/menu_letters.h"

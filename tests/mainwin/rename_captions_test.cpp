@@ -1,10 +1,10 @@
 // An inverter renamed in the project dialog: every window whose caption
 // names it takes the new name, as after a change of the inverter list.
 
-#include "desktop/shared_objects.h"
 #include "lists/dwn_load.h"
 #include "lists/op_para.h"
 #include "mainwin/fbs_comm.h"
+#include "mainwin/shared_objects.h"
 #include "mainwin_fixture.h"
 #include "project/prj_edit_rows.h"
 #include "quintel/cp_window.h"

@@ -11,7 +11,7 @@
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
 #include "dialogs/sel_cfg_dlg.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "desktop/text_fit.h"
 #include "lists/adr_edit.h"
 #include "lists/mode_edit.h"

@@ -7,7 +7,7 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "config/vortalin_clpbrd.h"
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 #include "fake_main_form.h"
 #include "lists/dwn_load.h"
 #include "lists/dwn_load_dlg.h"

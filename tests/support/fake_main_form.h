@@ -3,7 +3,7 @@
 // A main form for window tests: it passes what a window hands over or tells
 // it to the test's receivers and places new windows below a given bar frame.
 
-#include "desktop/main_form.h"
+#include "dialogs/main_form.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "desktop/window_tools.h"
+#include "dialogs/window_tools.h"
 
 #include "desktop/window_modal.h"
 

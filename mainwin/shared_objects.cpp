@@ -1,4 +1,4 @@
-#include "desktop/shared_objects.h"
+#include "mainwin/shared_objects.h"
 
 TFMain* FMain = nullptr;
 TProgCfg* ProgCfg = nullptr;

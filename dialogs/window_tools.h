@@ -9,8 +9,8 @@
 // from what it sets here. A member left empty is missing: the windows
 // leave out what needs it.
 
-#include "desktop/button_lists.h"
-#include "desktop/main_form.h"
+#include "dialogs/button_lists.h"
+#include "dialogs/main_form.h"
 
 #include <QPointer>
 #include <QString>
@@ -77,6 +77,6 @@ struct TWindowTools {
 };
 
 // The message box of windows whose tools name none: the real message dialog,
-// which the programs' entries set once (this layer knows no dialog). While
+// which the programs' entries set once (InstallUserMessageDlg). While
 // none is set, nothing is shown and a message gives its Cancel.
 void SetProgramMessage(TUserMessage Message);

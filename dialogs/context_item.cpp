@@ -1,4 +1,4 @@
-#include "desktop/context_item.h"
+#include "dialogs/context_item.h"
 
 TContextItem& TContextList::Add(const QString& Caption, std::function<void(QObject*)> OnClick,
                                 const QString& Hint, int HelpContext, bool Enabled)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/context_item.h"
-#include "desktop/operating_funcs.h"
+#include "dialogs/context_item.h"
+#include "dialogs/operating_funcs.h"
 
 #include <QObject>
 #include <QPointer>
