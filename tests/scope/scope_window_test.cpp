@@ -4,6 +4,7 @@
 #include "config/cfg_records.h"
 #include "fake_main_form.h"
 #include "config/drag_drop.h"
+#include "config/file_reason.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "comm/scheduler.h"
@@ -126,7 +127,7 @@ TEST_F(ScopeWindowTest, ARecordingCutInItsHeaderSaysSoAlsoInAnEmptyProject)
     w->ShowScope(1, 0, file);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.29")});
     ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown[0].Msg.last(), QStringLiteral("The file ends early, within its header."));
+    EXPECT_EQ(ui->shown[0].Msg.last(), FileReason::Text(&texts, FileReason::EndsInHeader));
     EXPECT_FALSE(w->ScopeOpen());
     EXPECT_EQ(closedUi, 1);
 }
