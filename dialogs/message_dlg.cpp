@@ -6,9 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <algorithm>
 
+#include "desktop/bar_x11.h"
+#include "desktop/max_placement.h"
 #include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "desktop/window_tools.h"
@@ -110,6 +113,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override
     {
+        // Without a cancel button nothing may close the window: no close
+        // box, which X11 window managers offer unless told otherwise.
+        if (!hasCancel())
+            SetX11NoClose(this);
         QDialog::showEvent(event);
         if (default_ >= 0 && default_ < buttons_.size())
             buttons_[default_]->setFocus();
@@ -210,6 +217,13 @@ int TUserDlg::Execute()
     const int frameWidth = frame.left() + frame.right();
     const QRect work = screen ? screen->availableGeometry() : screenRect;
     in.titleWidth = std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
+    // Never taller or wider than the work area below the bar (it opens
+    // there): a long text scrolls.
+    const QWidget* bar = MaxPlacementBar();
+    const QRect room = bar && bar->isVisible() ? MaxPlacementFrame(work, bar->frameGeometry()) : work;
+    in.maxClientHeight = room.height() - frame.top() - frame.bottom();
+    in.maxClientWidth = room.width() - frameWidth;
+    in.scrollBarWidth = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
 
     QList<TVarneGlyphButton*> buttons;
     for (int i = 0; i < captions.size(); ++i) {
@@ -236,7 +250,20 @@ int TUserDlg::Execute()
     }
     label->setWordWrap(layout.wordWrap);
     label->setText(layout.labelText);
-    label->setGeometry(layout.label);
+    if (layout.scrolls) {
+        auto* area = new QScrollArea(&window);
+        area->setObjectName(QStringLiteral("sbMessage"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setGeometry(layout.textArea);
+        label->setFixedSize(layout.label.size());
+        area->setWidget(label);
+        area->viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
+    } else {
+        label->setGeometry(layout.label);
+    }
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setGeometry(layout.buttons[i]);
     window.setButtons(buttons, default_);

@@ -4,6 +4,7 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/elided_label.h"
 #include "dialogs/help_context.h"
+#include "dialogs/menu_letters.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
 
@@ -166,6 +167,7 @@ void TFPrjExpl::createPopupMenu()
     MiCopy = item("MiCopy", QStringLiteral("Kopieren"), 25, QKeySequence(Qt::CTRL | Qt::Key_C));
     MiMarkAll = item("MiMarkAll", QStringLiteral("Alles Markieren"), 28, QKeySequence(Qt::CTRL | Qt::Key_A));
     miExpandCollapse = item("miExpandCollapse", core_.Texts.ExpandSetDisplText, 0);
+    KeepMenuLetters(PM);
 }
 
 void TFPrjExpl::createContextCommands()

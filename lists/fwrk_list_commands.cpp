@@ -10,6 +10,7 @@
 #include "dialogs/help_context.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
+#include "dialogs/menu_letters.h"
 #include "lists/adr_edit.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
@@ -103,6 +104,8 @@ void TFWrkList::createMenus()
     connect(MiSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
     connect(pmList, &QMenu::aboutToShow, this, [this] { ListPopup(); });
     connect(pmText, &QMenu::aboutToShow, this, [this] { TextPopup(); });
+    KeepMenuLetters(pmList);
+    KeepMenuLetters(pmText);
 
     PL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PL, &QWidget::customContextMenuRequested, this,

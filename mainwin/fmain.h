@@ -232,8 +232,6 @@ private:
     QStringList textLines(int Section, int Index) const;
     void pushTexts();
     void pushMainTexts();
-    // Gives every entry of the menu a letter of its own.
-    static void markEntryLetters(QMenu* Menu);
     void splashText(const QString& text);
     void copyBaudRatesBack();
     int newPrjFromSettings();

@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "desktop/bar_x11.h"
 #include "dialogs/glyph_button.h"
 #include "desktop/max_placement.h"
 #include "dialogs/progress_form.h"
@@ -146,6 +149,27 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
     }
 }
 
+// Qt asks an X11 window manager for no close box by leaving the function
+// field out of the Motif hints, which a window manager reads as "all
+// functions", close included. The hints the dialog without cancel sets
+// name the functions and leave close out; its frame keeps its decorations.
+TEST(UserDlgCloseBox, TheWindowManagerIsToldThereIsNoCloseFunction)
+{
+    // As Qt writes them for a titled dialog without close, minimise or
+    // maximise button.
+    const TMotifHints qt{{MwmHintsDecorations, MwmAll, MwmDecorBorder | MwmDecorResizeHandle | MwmDecorTitle, 0, 0}};
+    const TMotifHints h = MotifHintsWithout(&qt, MwmFuncClose, MwmDecorMenu);
+    EXPECT_EQ(h.Field[0], MwmHintsFunctions | MwmHintsDecorations);
+    EXPECT_EQ(h.Field[1], MwmAll | MwmFuncClose);  // all but close: moving stays
+    EXPECT_EQ(h.Field[2], qt.Field[2]);
+    // Hints that list their functions lose close only; none at all give all
+    // but close.
+    const TMotifHints listed{{MwmHintsFunctions, MwmFuncMove | MwmFuncClose, 0, 0, 0}};
+    EXPECT_EQ(MotifHintsWithout(&listed, MwmFuncClose, MwmDecorMenu).Field[1], MwmFuncMove);
+    EXPECT_EQ(MotifHintsWithout(nullptr, MwmFuncClose, MwmDecorMenu).Field[1], MwmAll | MwmFuncClose);
+    EXPECT_EQ(MotifHintsWithout(nullptr, MwmFuncClose, MwmDecorMenu).Field[2], MwmAll | MwmDecorMenu);
+}
+
 TEST_F(MessageDlgTest, ButtonListEdgeCases)
 {
     struct Case {
@@ -216,6 +240,46 @@ TEST_F(MessageDlgTest, WideMessageWrapsAtTheWidthLimit)
     EXPECT_TRUE(wrapped);
     EXPECT_EQ(width, limit);
     EXPECT_GE(labelHeight, 2 * lineHeight);
+}
+
+// 80 lines are taller than the offscreen screen: the window stays in the
+// work area below the bar, its text scrolls and its buttons are in sight.
+TEST_F(MessageDlgTest, AMessageTallerThanTheScreenScrollsWithinTheWorkArea)
+{
+    QWidget bar;
+    bar.setWindowTitle(QStringLiteral("Bar"));
+    bar.setGeometry(0, 0, 400, 60);
+    bar.show();
+    SetMaxPlacementBar(&bar);
+    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.frameGeometry());
+    QRect frame, area, okButton;
+    int scrollRange = 0, labelHeight = 0, client = 0;
+    bool scrolls = false;
+    onDialog([&](QDialog& d) {
+        frame = d.frameGeometry();
+        client = d.height();
+        okButton = button(d, 0)->geometry();
+        if (auto* a = d.findChild<QScrollArea*>("sbMessage")) {
+            scrolls = true;
+            area = a->geometry();
+            scrollRange = a->verticalScrollBar()->maximum();
+            labelHeight = d.findChild<QLabel*>("lblMessage")->height();
+        }
+        qeltest::saveScreenshot(d, QStringLiteral("message-80-lines.png"));
+        button(d, 0)->click();
+    });
+    QStringList msg;
+    for (int i = 1; i <= 80; ++i)
+        msg << QStringLiteral("Line %1 of a message taller than the screen").arg(i);
+    const QStringList ok{"0OK"};
+    EXPECT_EQ(UserMessageDlg(&msg, &ok, "80 lines", icWarning, "", "", "", 0, -1), 0);
+    ASSERT_TRUE(scrolls);
+    EXPECT_TRUE(work.contains(frame)) << frame.height() << " high in " << work.height();
+    EXPECT_LE(okButton.bottom(), client - 1);
+    EXPECT_GE(okButton.top(), area.bottom());
+    EXPECT_EQ(scrollRange, labelHeight - area.height());
+    EXPECT_GT(scrollRange, 0);
+    SetMaxPlacementBar(nullptr);
 }
 
 TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
