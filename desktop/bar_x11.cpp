@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -99,9 +100,16 @@ TMotifHints MotifHintsWithout(const TMotifHints* Given, uint32_t Functions, uint
     return h;
 }
 
+TMotifHints MotifHintsBorderOnly(const TMotifHints* Given)
+{
+    TMotifHints h = MotifHintsWithout(Given, MwmFuncClose, 0);
+    h.Field[2] = MwmDecorBorder;
+    return h;
+}
+
 namespace {
 
-bool takeOutOfMotifHints(QWidget* Window, uint32_t Functions, uint32_t Decorations)
+bool changeMotifHints(QWidget* Window, const std::function<TMotifHints(const TMotifHints*)>& Change)
 {
     xcb_connection_t* c = x11Connection();
     if (!c || !Window)
@@ -119,7 +127,7 @@ bool takeOutOfMotifHints(QWidget* Window, uint32_t Functions, uint32_t Decoratio
         found = true;
     }
     std::free(r);
-    const TMotifHints h = MotifHintsWithout(found ? &given : nullptr, Functions, Decorations);
+    const TMotifHints h = Change(found ? &given : nullptr);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, hints, hints, 32, MwmHintsLength, h.Field);
     xcb_flush(c);
     return true;
@@ -129,10 +137,12 @@ bool takeOutOfMotifHints(QWidget* Window, uint32_t Functions, uint32_t Decoratio
 
 bool SetX11NoResize(QWidget* Window)
 {
-    return takeOutOfMotifHints(Window, MwmFuncResize, MwmDecorResizeHandle);
+    return changeMotifHints(Window, [](const TMotifHints* Given) {
+        return MotifHintsWithout(Given, MwmFuncResize, MwmDecorResizeHandle);
+    });
 }
 
-bool SetX11NoClose(QWidget* Window)
+bool SetX11BorderOnly(QWidget* Window)
 {
-    return takeOutOfMotifHints(Window, MwmFuncClose, MwmDecorMenu);
+    return changeMotifHints(Window, MotifHintsBorderOnly);
 }

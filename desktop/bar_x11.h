@@ -38,11 +38,12 @@ bool SetX11Strut(QWidget* Window, const TBarStrut& Strut);
 // Qt gave the top-level Window. False where the window system is not X11 or
 // the X server named no atom for the property.
 bool SetX11NoResize(QWidget* Window);
-// Takes the close function (the close box, and the window menu that offers
-// it) out of them: Qt leaves the function field out when a window asks for
-// no minimise, maximise or close button, and a window manager then offers
-// them all. Same result as SetX11NoResize.
-bool SetX11NoClose(QWidget* Window);
+// A frame of a border only, without title bar and its buttons, and no close
+// function for window managers that honour that: a window that must not be
+// closed by the window manager and draws its caption itself (a manager
+// such as openbox keeps the close box of any window with a title bar,
+// whatever the hints ask). Same result as SetX11NoResize.
+bool SetX11BorderOnly(QWidget* Window);
 
 // The Motif hints (flags, functions, decorations, input mode, status) as
 // given, or none (Given empty), with the Functions and Decorations bits
@@ -52,6 +53,9 @@ struct TMotifHints {
     bool operator==(const TMotifHints&) const = default;
 };
 TMotifHints MotifHintsWithout(const TMotifHints* Given, uint32_t Functions, uint32_t Decorations);
+// The hints SetX11BorderOnly sets: the functions given less close, the
+// border as the only decoration.
+TMotifHints MotifHintsBorderOnly(const TMotifHints* Given);
 // The bits, as window managers read them.
 enum : uint32_t {
     MwmHintsFunctions = 1u << 0,

@@ -117,7 +117,7 @@ TEST_F(MessageDlgTest, EnterEscapeAndCloseBox)
         bool closeBox = false;
         onDialog([&](QDialog& d) {
             focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
-            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) && !d.findChild<QLabel*>("lblCaption");
             c.act(d);
         });
         const QStringList msg{"Speichern?"};
@@ -132,9 +132,19 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
     for (int cancel : {-1, 2}) {   // none, and one past the two buttons
         SCOPED_TRACE(cancel);
         bool closeBox = true, openAfterClose = false, openAfterEscape = false;
+        QString caption, cut;
+        QRect strip, text;
         onDialog([&](QDialog& d) {
             closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
                        d.windowFlags().testFlag(Qt::WindowSystemMenuHint);
+            // The frame has no title bar (a window manager would put its
+            // close box there): the window shows its caption itself.
+            if (auto* c = d.findChild<QLabel*>("lblCaption")) {
+                caption = c->text();
+                strip = c->geometry();
+            }
+            text = d.findChild<QLabel*>("lblMessage")->geometry();
+            cut = DescribeCutTexts(FindCutTexts(&d));
             d.close();
             openAfterClose = d.isVisible();
             sendKey(d.focusWidget(), Qt::Key_Escape);
@@ -142,32 +152,35 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
             button(d, 1)->click();
         });
         const QStringList msg{"Nur Knoepfe"};
-        EXPECT_EQ(UserMessageDlg(&msg, &kYesNo, "", icInformation, "", "", "", 0, cancel), 1);
+        // A caption wider than the text: the window grows to show it whole.
+        const QString title = QStringLiteral("Parameterliste 1 - Förderband Halle 2, Umrichter %1").arg(cancel);
+        EXPECT_EQ(UserMessageDlg(&msg, &kYesNo, title, icInformation, "", "", "", 0, cancel), 1);
         EXPECT_FALSE(closeBox);
+        EXPECT_EQ(caption, title);
+        EXPECT_EQ(strip.topLeft(), QPoint(0, 0));
+        EXPECT_GT(text.top(), strip.bottom());
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        EXPECT_GE(strip.width(), QFontMetrics(QApplication::font()).horizontalAdvance(title));
         EXPECT_TRUE(openAfterClose);
         EXPECT_TRUE(openAfterEscape);
     }
 }
 
-// Qt asks an X11 window manager for no close box by leaving the function
-// field out of the Motif hints, which a window manager reads as "all
-// functions", close included. The hints the dialog without cancel sets
-// name the functions and leave close out; its frame keeps its decorations.
-TEST(UserDlgCloseBox, TheWindowManagerIsToldThereIsNoCloseFunction)
+// A window manager puts a close box on every title bar it draws (openbox
+// also when the Motif hints leave the close function out, as Qt's do for a
+// titled dialog without buttons). A message without cancel asks for a frame
+// of a border only and shows its caption itself; the hints keep moving.
+TEST(UserDlgCloseBox, TheWindowManagerDrawsABorderOnly)
 {
     // As Qt writes them for a titled dialog without close, minimise or
-    // maximise button.
-    const TMotifHints qt{{MwmHintsDecorations, MwmAll, MwmDecorBorder | MwmDecorResizeHandle | MwmDecorTitle, 0, 0}};
-    const TMotifHints h = MotifHintsWithout(&qt, MwmFuncClose, MwmDecorMenu);
-    EXPECT_EQ(h.Field[0], MwmHintsFunctions | MwmHintsDecorations);
-    EXPECT_EQ(h.Field[1], MwmAll | MwmFuncClose);  // all but close: moving stays
-    EXPECT_EQ(h.Field[2], qt.Field[2]);
-    // Hints that list their functions lose close only; none at all give all
-    // but close.
+    // maximise button, and as none at all.
+    const TMotifHints qt{{MwmHintsFunctions, MwmFuncMove | MwmFuncResize, 0, 0, 0}};
+    EXPECT_EQ(MotifHintsBorderOnly(&qt),
+              (TMotifHints{{MwmHintsFunctions | MwmHintsDecorations, MwmFuncMove | MwmFuncResize, MwmDecorBorder, 0, 0}}));
+    EXPECT_EQ(MotifHintsBorderOnly(nullptr),
+              (TMotifHints{{MwmHintsFunctions | MwmHintsDecorations, MwmAll | MwmFuncClose, MwmDecorBorder, 0, 0}}));
     const TMotifHints listed{{MwmHintsFunctions, MwmFuncMove | MwmFuncClose, 0, 0, 0}};
-    EXPECT_EQ(MotifHintsWithout(&listed, MwmFuncClose, MwmDecorMenu).Field[1], MwmFuncMove);
-    EXPECT_EQ(MotifHintsWithout(nullptr, MwmFuncClose, MwmDecorMenu).Field[1], MwmAll | MwmFuncClose);
-    EXPECT_EQ(MotifHintsWithout(nullptr, MwmFuncClose, MwmDecorMenu).Field[2], MwmAll | MwmDecorMenu);
+    EXPECT_EQ(MotifHintsBorderOnly(&listed).Field[1], MwmFuncMove);
 }
 
 TEST_F(MessageDlgTest, ButtonListEdgeCases)
@@ -291,8 +304,9 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
     bar.show();
     SetMaxPlacementBar(&bar);
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // With a cancel button: the window manager draws the caption.
     const QStringList msg{"Transfer finished."};
-    const QStringList ok{"0OK"};
+    const QStringList ok{"0OK", "6Cancel"};
     const QString titles[] = {QStringLiteral("Download list 1"), QStringLiteral("Parameterliste 1 - Förderband Halle 2"),
                               QString(400, u'W')};
     for (const QString& title : titles) {
@@ -305,10 +319,10 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
             frame = d.frameGeometry().width() - d.width();
             needed = CaptionWidthNeeded(&d);
             leftOfOk = button(d, 0)->x();
-            rightOfOk = width - button(d, 0)->geometry().right() - 1;
+            rightOfOk = width - button(d, 1)->geometry().right() - 1;
             button(d, 0)->click();
         });
-        EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, -1), 0);
+        EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, 1), 0);
         ASSERT_GT(needed, 0);
         EXPECT_EQ(width + frame, std::min(needed, work.width()));
         EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
