@@ -32,6 +32,8 @@ QString builtIn(int reason)
                               "(.dw5, .dwn, .op5) and scope recordings (.sc5).\n"
                               "Quintel tables (.cp5, .cpd) are opened by Quintel.");
     case NotRegular: return QStringLiteral("The name is not that of a regular file.");
+    case NoWayToWrite: return QStringLiteral("The file may not be written, and its folder takes no new file.");
+    case EndsInLine: return QStringLiteral("The file ends inside line @P1: it may be cut off.");
     default: return QStringLiteral("The system reports error @P1.");
     }
 }
@@ -52,6 +54,7 @@ int reasonOfSave(const TSaveResult& r)
     case EIO: return DeviceError;
     case EISDIR: return IsFolder;
     case kSysNotRegularFile: return NotRegular;
+    case kSysNoWayToWrite: return NoWayToWrite;
     default: return SystemError;
     }
 }

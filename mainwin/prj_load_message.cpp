@@ -16,6 +16,8 @@ QStringList builtInLines(int index)
                 QStringLiteral("@P3")};
     case 51:
         return {QStringLiteral("Project file @P1:"), QStringLiteral("section [@P2] lacks the value @P3.")};
+    case 55:
+        return {QStringLiteral("Project file @P1 ends inside line @P2:"), QStringLiteral("the file may be cut off.")};
     default:
         return {QStringLiteral("File @P1 is not a project file.")};
     }
@@ -42,6 +44,10 @@ TPrjLoadMessage PrjLoadMessage(const TVortalinText& Texts, const QString& FileNa
         index = 51;
         m.P2 = Error.Section;
         m.P3 = Error.Text;
+        break;
+    case TPrjLoadError::CutShort:
+        index = 55;
+        m.P2 = QString::number(Error.Line);
         break;
     case TPrjLoadError::None:
     case TPrjLoadError::NotAProject:

@@ -3,6 +3,7 @@
 
 #include "quintel/cp_program.h"
 
+#include "config/cfg_codes.h"
 #include "config/file_reason.h"
 #include "config/para_answer.h"
 #include "dialogs/message_dlg.h"
@@ -76,7 +77,8 @@ void TQuintelProgram::Open()
     changed();
     Engine.Start(CurAdr, Cfg, {});
     LastResult = Engine.LoadFromFile(FileName);
-    if (LastResult != 0) {
+    const bool cut = LastResult == tQuintel::CutShortFile;
+    if (LastResult != 0 && !cut) {
         ShowError(QString(), -5);
         return;
     }
@@ -94,6 +96,15 @@ void TQuintelProgram::Open()
         Rows.Append(row);
     }
     updateSetColumn();
+    if (cut) {
+        // What was read is shown, but the table is not the file's: its
+        // name goes, so that a save never proposes the cut file.
+        LastResult = kIoReadError;
+        LastReason = FileReason::Text(&Texts, FileReason::EndsInLine, QString::number(Engine.CutLine));
+        ShowError(QString(), -5);
+        FileName.clear();
+        UpdateCaption();
+    }
 }
 
 void TQuintelProgram::downloadFailed(const QString& Name, int Code)

@@ -131,6 +131,9 @@ public:
     bool Unsaved = false;
     int OfflineBase = -1;
     bool FileLoading = false;
+    // The file last loaded was refused with a message of its own (unreadable,
+    // not a recording, cut inside its header): nothing of it was taken.
+    bool FileRefused = false;
     // Set while the window is open (from its opening to its close).
     bool WindowOpen = false;
     // The stop button was pressed while the inverter waits for its trigger:

@@ -328,6 +328,7 @@ int TScopeEngine::FindInverterByCfg(int CfgId)
 
 int TScopeEngine::LoadFromFile(const QString& Name)
 {
+    FileRefused = false;
     while (Unsaved) {
         const int r = Interaction->Message(text(0, 24), sbYesNoCancel, Title, 4, QString(), QString(), QString(), 0, 2);
         if (r == 0)
@@ -345,6 +346,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     QFile f(Name);
     if (!f.open(QIODevice::ReadOnly)) {
         Screen->Busy(false);
+        FileRefused = true;
         Interaction->Message(text(0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
         return 1;
     }
@@ -357,13 +359,15 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     bool shortRead = res == sfShortData;
     auto finish = [&] {
         Screen->Busy(false);
+        // A header cut short is the file's fault whatever the project holds,
+        // as a file of another kind is.
+        if ((shortRead && inProject(ScopeInv)) || res == sfShortHeader) {
+            QStringList lines = text(0, 29);
+            lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
+                                      QString::number(img.SamplesAnnounced));
+            Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
+        }
         if (inProject(ScopeInv)) {
-            if (shortRead || res == sfShortHeader) {
-                QStringList lines = text(0, 29);
-                lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
-                                          QString::number(img.SamplesAnnounced));
-                Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
-            }
             CheckChannels();
             FileLoading = false;
             Screen->RedrawAll();
@@ -378,11 +382,14 @@ int TScopeEngine::LoadFromFile(const QString& Name)
         return taken ? 0 : 1;
     };
     if (res == sfBadMagic || res == sfBadHeader) {
+        FileRefused = true;
         Interaction->Message(text(0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
         return finish();
     }
-    if (res == sfShortHeader)
+    if (res == sfShortHeader) {
+        FileRefused = true;
         return finish();
+    }
 
     // The file's slots, in range.
     TScopeSetup s = Setup;

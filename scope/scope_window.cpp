@@ -436,7 +436,10 @@ void TScope::ShowScope(int Inv, int Lng, const QString& FileName)
             eng_.CheckChannels();
         }
         if (!project_ || project_->InvCount() == 0) {
-            message(0, 15);
+            // A file refused with its own message (named on the command
+            // line, its project has no inverter) needs no second one.
+            if (FileName.isEmpty() || !eng_.FileRefused)
+                message(0, 15);
             if (OnScopeClosed)
                 OnScopeClosed();
             return;

@@ -118,7 +118,9 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
     const Case cases[] = {
         {"crlf.wr5", ";c\r\n1,1,257;x\r\n2,0,264;y\r\n", 0, 2, {"c"}},
         {"cr.wr5", ";c\r1,1,257;x\r2,0,264;y\r", 0, 2, {"c"}},
-        {"lf.wr5", ";c\n1,1,257;x\n2,0,264;y", 0, 2, {"c"}},
+        {"lf.wr5", ";c\n1,1,257;x\n2,0,264;y\n", 0, 2, {"c"}},
+        // A last line without its line end may be cut off: not taken.
+        {"cut.wr5", ";c\n1,1,257;x\n2,0,264;y", -1, 1, {"c"}},
         // A dropped row line leaves the list unbound; blank lines are no loss.
         {"mixed.wr5", ";#OTHER=1\r\n ;#COLWIDTH_7=9\n;\r\nbad,1,1;x\r\n", -1, 0, {"#OTHER=1", "#COLWIDTH_7=9", ""}},
         {"blank.wr5", ";c\r\n\r\n  \r\n1,1,257;x\r\n\r\n", 0, 1, {"c"}},
@@ -129,7 +131,8 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
         {"three.trc", "1\r\n257\r\n2\r\n", -1, 0, {}},
         {"pairs.trc", " 1 \r\n 257\r\n2\r\n264\r\n", 0, 2, {}},
         {"broken.trc", "1\r\n257\r\nx\r\n264\r\n", -1, 1, {}},
-        {"empty.trc", "", -1, 0, {}},
+        {"empty.trc", "", 0, 0, {}},  // no line: an even number
+        {"cut.trc", "1\r\n257\r\n2\r\n26", -1, 1, {}},
         {"blank.trc", "\r\n \r\n", -1, 0, {}},
     };
     for (const Case& c : cases) {

@@ -75,7 +75,7 @@ TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheEnglishFile)
     ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngproge.srb"))));
     const TVortalinText none;
     using E = TPrjLoadError;
-    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue}) {
+    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue, E::CutShort}) {
         E error;
         error.Kind = kind;
         const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
@@ -172,6 +172,7 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     QByteArray bigInterval = demo.readAll();
     const QByteArray truncated = bigInterval.left(bigInterval.indexOf("WATCHINTERVAL") + 8);
+    const QByteArray inRemarks = bigInterval.left(bigInterval.indexOf("[REMARKS]") + 20);
     bigInterval.replace("WATCHINTERVAL=5", "WATCHINTERVAL=99999999999");
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Folder.pr5"))));
     const struct {
@@ -182,8 +183,11 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     } cases[] = {
         {"Folder.pr5", {}, 29, QStringLiteral("5"), {}},
         {"Empty.pr5", "", 49, {}, {}},
-        {"Random.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80", 11), 49, {}, {}},
-        {"Truncated.pr5", truncated, 51, QStringLiteral("PROJECT"), QStringLiteral("WATCHINTERVAL")},
+        {"Random.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80\n", 12), 49, {}, {}},
+        // A last line without its line end: the file may be cut off.
+        {"RandomCut.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80", 11), 55, QStringLiteral("2"), {}},
+        {"Truncated.pr5", truncated, 55, QString::number(truncated.count('\n') + 1), {}},
+        {"InRemarks.pr5", inRemarks, 55, QString::number(inRemarks.count('\n') + 1), {}},
         {"Interval.pr5", bigInterval, 50, QStringLiteral("3"), QStringLiteral("WATCHINTERVAL=99999999999")},
     };
     QStringList captions;

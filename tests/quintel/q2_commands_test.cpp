@@ -4,6 +4,8 @@
 
 #include "q2_fixture.h"
 
+#include "config/file_reason.h"
+
 #include "config/file_save.h"
 
 #include <QFile>
@@ -200,6 +202,41 @@ TEST_F(ProgramCommandsTest, OpenOfAFileWithoutANumberOrConfiguration)
     request(&TQuintelProgram::OpenReq);
     EXPECT_EQ(ui.count(QStringLiteral("configuration 77")), 1);
     EXPECT_EQ(prog->Rows.Count(), 0);
+}
+
+// A table cut inside its last line: the program says so with the line,
+// shows what was read before it (the cut entry stays undefined) and keeps
+// no name, so that Save proposes none.
+TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
+{
+    create();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(qeltest::waitUntil([&] { return prog->Mode() == TQuintelProgram::cmRunning; }, 10000));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int line;
+    } cases[] = {{"cut.cp5", "0,21,100,0\r\n257,150,0,1\r\n258,55", 3},
+                 {"cut.cpd", "21\r\n0\r\n257\r\n0\r\n150\r\n258\r\n0\r\n55", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cut = path(QString::fromLatin1(c.name));
+        writeFile(cut, c.bytes);
+        ui.openFile = cut;
+        ui.messages.clear();
+        request(&TQuintelProgram::OpenReq);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].P1, cut);
+        EXPECT_EQ(ui.messages[0].Msg.last(),
+                  FileReason::Text(&prog->Texts, FileReason::EndsInLine, QString::number(c.line)));
+        EXPECT_TRUE(prog->FileName.isEmpty());
+        ASSERT_GE(prog->Engine.Entries.size(), 2u);
+        EXPECT_EQ(prog->Engine.Entries[0]->Value, 150);
+        EXPECT_EQ(prog->Engine.Entries[1]->Id, -1);
+        ui.saveFile.clear();
+        prog->Save();
+        EXPECT_TRUE(ui.saveProposed.isEmpty());
+    }
 }
 
 TEST_F(ProgramCommandsTest, EditReachesTheInverterOnlineAndTheRowOffline)

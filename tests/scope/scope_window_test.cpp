@@ -16,6 +16,8 @@
 #include "scope/scope_window.h"
 #include "desktop/text_fit.h"
 #include "scope_fixture.h"
+
+#include <QFile>
 #include "wait_until.h"
 #include "pdf_text.h"
 #include "screenshot.h"
@@ -107,6 +109,24 @@ TEST_F(ScopeWindowTest, EmptyProjectKeepsTheWindowClosed)
     w->ShowScope(0, 0, QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.15")});
     EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->ScopeOpen());
+    EXPECT_EQ(closedUi, 1);
+}
+
+// Named on the command line, a recording cut inside its header leaves a
+// project without inverters: the window says what is wrong with the file,
+// as File, Open does, and nothing about the project.
+TEST_F(ScopeWindowTest, ARecordingCutInItsHeaderSaysSoAlsoInAnEmptyProject)
+{
+    const QString file = path(QStringLiteral("cuthead.sc5"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x05\x4B\x0A\x39\x00\x00", 6));
+    f.close();
+    w->ShowScope(1, 0, file);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.29")});
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_EQ(ui->shown[0].Msg.last(), QStringLiteral("The file ends early, within its header."));
     EXPECT_FALSE(w->ScopeOpen());
     EXPECT_EQ(closedUi, 1);
 }
