@@ -255,16 +255,26 @@ TEST_F(MessageDlgTest, WideMessageWrapsAtTheWidthLimit)
     EXPECT_GE(labelHeight, 2 * lineHeight);
 }
 
+// A framed bar for the tests' time: its frame is the estimate of a box's
+// before the box shows, and the box opens below it.
+struct FramedBar {
+    FramedBar()
+    {
+        window.setWindowTitle(QStringLiteral("Bar"));
+        window.setGeometry(0, 0, 400, 60);
+        window.show();
+        SetMaxPlacementBar(&window);
+    }
+    ~FramedBar() { SetMaxPlacementBar(nullptr); }
+    QWidget window;
+};
+
 // 80 lines are taller than the offscreen screen: the window stays in the
 // work area below the bar, its text scrolls and its buttons are in sight.
 TEST_F(MessageDlgTest, AMessageTallerThanTheScreenScrollsWithinTheWorkArea)
 {
-    QWidget bar;
-    bar.setWindowTitle(QStringLiteral("Bar"));
-    bar.setGeometry(0, 0, 400, 60);
-    bar.show();
-    SetMaxPlacementBar(&bar);
-    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.frameGeometry());
+    const FramedBar bar;
+    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.window.frameGeometry());
     QRect frame, area, okButton;
     int scrollRange = 0, labelHeight = 0, client = 0;
     bool scrolls = false;
@@ -292,17 +302,11 @@ TEST_F(MessageDlgTest, AMessageTallerThanTheScreenScrollsWithinTheWorkArea)
     EXPECT_GE(okButton.top(), area.bottom());
     EXPECT_EQ(scrollRange, labelHeight - area.height());
     EXPECT_GT(scrollRange, 0);
-    SetMaxPlacementBar(nullptr);
 }
 
 TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
 {
-    // A framed bar: its frame is the estimate of the box's before it shows.
-    QWidget bar;
-    bar.setWindowTitle(QStringLiteral("Bar"));
-    bar.setGeometry(0, 0, 400, 60);
-    bar.show();
-    SetMaxPlacementBar(&bar);
+    const FramedBar bar;
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     // With a cancel button: the window manager draws the caption.
     const QStringList msg{"Transfer finished."};
@@ -329,7 +333,6 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
         // Centred as the row of buttons is (it ends with a gap of 5).
         EXPECT_LE(std::abs(rightOfOk - leftOfOk), 6) << leftOfOk << " left of OK, " << rightOfOk << " right";
     }
-    SetMaxPlacementBar(nullptr);
 }
 
 TEST_F(MessageDlgTest, SoundFollowsTheIcon)
