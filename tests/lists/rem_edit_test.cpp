@@ -3,6 +3,7 @@
 // the real internal clipboard on the system clipboard.
 
 #include "config/vortalin_clpbrd.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/clpbrd_qt_sink.h"
 #include "dialogs/glyph_button.h"
 #include "lists/rem_edit.h"
@@ -321,7 +322,7 @@ TEST_F(RemEditWindow, ThePopUpMenuIsGermanAndEnablesWhatTheSelectionAllows)
         for (const Item& i : items) {
             auto* a = form.PopupTxt->findChild<QAction*>(QLatin1String(i.name));
             ASSERT_NE(a, nullptr) << i.name;
-            EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
+            EXPECT_EQ(WithoutLetter(a->text()), QString::fromUtf8(i.caption));
             EXPECT_EQ(a->shortcut(), i.key) << i.name;
             EXPECT_EQ(a->isEnabled(), selected || !i.needsSelection) << i.name;
         }
