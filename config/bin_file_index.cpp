@@ -2,13 +2,13 @@
 
 #include "config/cfg_bytes.h"
 #include "config/cfg_file.h"
+#include "config/file_save.h"
 #include "config/prog_cfg.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -221,14 +221,11 @@ TCfgScanReport ScanCfgFiles(const QString& binPath, const QString& dataPath, TCf
     if (!old.empty())
         changed = true;
 
-    // 4. Rewrite the cache. It goes through a temporary file, so that a
-    // failed write never leaves a cut index behind; one message at most.
+    // 4. Rewrite the cache as every save is written, so that a failed write
+    // never leaves a cut index behind; one message at most.
     report.indexChanged = changed;
     if (changed) {
-        QSaveFile out(indexPath);
-        const QByteArray bytes = BuildCfgIndexFile(index);
-        const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-        if (ok) {
+        if (SaveFileAtomically(indexPath, BuildCfgIndexFile(index)).Ok()) {
             report.indexWritten = true;
         } else {
             report.writeFailed = true;

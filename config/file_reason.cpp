@@ -32,6 +32,7 @@ QString builtIn(int reason)
                               "(.dw5, .dwn, .op5) and scope recordings (.sc5).\n"
                               "Quintel tables (.cp5, .cpd) are opened by Quintel.");
     case NotRegular: return QStringLiteral("The name is not that of a regular file.");
+    case NoWayToWrite: return QStringLiteral("The file may not be written, and its folder takes no new file.");
     default: return QStringLiteral("The system reports error @P1.");
     }
 }
@@ -52,6 +53,7 @@ int reasonOfSave(const TSaveResult& r)
     case EIO: return DeviceError;
     case EISDIR: return IsFolder;
     case kSysNotRegularFile: return NotRegular;
+    case kSysNoWayToWrite: return NoWayToWrite;
     default: return SystemError;
     }
 }

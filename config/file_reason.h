@@ -31,6 +31,7 @@ enum TReason : int {
     IsFolder = 12,      // the name is that of a folder
     OtherKind = 13,     // Halvorn: a file of a kind it does not open (@P1 the file), the kinds it opens
     NotRegular = 14,    // the name leads to a device, a pipe or the like
+    NoWayToWrite = 15,  // the file may not be written, nor its folder take a new one
 };
 
 // The lines of a reason as the language file holds them, placeholders left

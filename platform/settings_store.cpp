@@ -1,10 +1,11 @@
 #include "settings_store.h"
 
+#include "platform/file_save.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -310,11 +311,7 @@ bool SettingsStore::save()
 
     SettingsStore merged(path_);
     merged.keys_ = fresh;
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = merged.serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
+    if (!SaveFileAtomically(path_, merged.serialize()).Ok())
         return false;
     keys_ = std::move(fresh);
     ops_.clear();

@@ -20,8 +20,9 @@
 // is kept verbatim and reads as the wrong type.
 //
 // Writes change the store in memory and are recorded; save() re-reads the
-// file, replays the recorded changes onto it and replaces it atomically
-// (temporary file, then rename), so two programs that save the same file
+// file, replays the recorded changes onto it and writes it as every save
+// does (SaveFileAtomically: a failed write leaves the file as it was, and
+// owner, mode and links stay), so two programs that save the same file
 // only overwrite the values each of them actually changed, as with the
 // registry.
 class SettingsStore {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using St = SettingsStore::Status;
@@ -146,6 +148,24 @@ TEST_F(SettingsStoreTest, SaveMergesOnlyOwnChangesIntoTheFile)
     ASSERT_TRUE(r.load());
     EXPECT_EQ(r.readDword(QStringLiteral("Software\\QEL\\Quintel5"), QStringLiteral("Inverter"), d), St::Ok);
     EXPECT_EQ(r.readDword(QStringLiteral("Software\\QEL\\Vortalin5\\Appl"), QStringLiteral("lng"), d), St::Ok);
+    EXPECT_EQ(d, 1u);
+}
+
+// The store is saved as every file is: a second name of it (a hard link
+// kept elsewhere) reads the saved values too.
+TEST_F(SettingsStoreTest, SaveKeepsTheOtherNamesOfTheFile)
+{
+    writeFile("Windows Registry Editor Version 5.00\r\n");
+    const QString other = path(QStringLiteral("other.reg"));
+    ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(other).constData()), 0);
+    SettingsStore s(file());
+    ASSERT_TRUE(s.load());
+    ASSERT_EQ(s.writeDword(QStringLiteral("Software\\QEL"), QStringLiteral("lng"), 1), St::Ok);
+    ASSERT_TRUE(s.save());
+    SettingsStore o(other);
+    ASSERT_TRUE(o.load());
+    quint32 d = 0;
+    EXPECT_EQ(o.readDword(QStringLiteral("Software\\QEL"), QStringLiteral("lng"), d), St::Ok);
     EXPECT_EQ(d, 1u);
 }
 
