@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 using namespace DinCodec;
 
@@ -32,6 +33,7 @@ TAnsi::TAnsi(QObject* Owner)
     FSendSlow = false;
     FTimer.setSingleShot(true);
     connect(&FTimer, &qel::TTimer::timeout, this, &TAnsi::OnTimer);
+    connect(&FQuiet.Timer(), &qel::TTimer::timeout, this, &TAnsi::OnQuietWindow);
 }
 
 TAnsi::~TAnsi()
@@ -43,6 +45,11 @@ TAnsi::~TAnsi()
 QString TAnsi::GetVersion() const
 {
     return QStringLiteral("DIN 66019 II Driver\r\nVersion: 1.6\r\nDate: 24.01.2002");
+}
+
+void TAnsi::SetTimeOut(int ms)
+{
+    FTimeOut = std::clamp(ms, MinTimeOut, MaxTimeOut);
 }
 
 void TAnsi::SetModemCMD(const QString& value)
@@ -106,9 +113,18 @@ int TAnsi::Close()
             // The outstanding request is the synchronous exchange's own: its
             // loop is suspended below us, so waiting for it would never end.
             // It ends here with -100 and the exchange returns.
+            DropHeld();
             FDin.Finish(QelResult::DriverClosed, false);
             FTimer.stop();
             SyncWake();
+        } else if (FQuiet.Waiting()) {
+            // A write held back for a quiet line has not gone out: it ends
+            // here rather than after the wait.
+            DropHeld();
+            const std::shared_ptr<const bool> alive = AliveToken();
+            FinishWith(QelResult::DriverClosed, false);
+            if (!*alive)
+                return QelResult::Ok; // freed by the answer's handler
         } else {
             // An asynchronous request ends with its answer or its time-out.
             const std::shared_ptr<const bool> alive = AliveToken();
@@ -229,10 +245,32 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
     const int n = FDin.Prepare(IsRead, Addr, Service, Data, frame);
     if (n < 0)
         return n;
-    LineTrace::Now(TLineStage::RequestHanded);
 
+    if (FDin.WaitsForQuietLine()) {
+        std::memcpy(FHeldFrame, frame, static_cast<size_t>(n));
+        FHeldLen = n;
+        {
+            std::lock_guard lk(FLock);
+            FSendLen = 0;
+            ClearRingLocked();
+            FQuietHeard = false;
+            FQuietWaiting.store(true);
+        }
+        FDin.Sent();
+        FTimedOut = false;
+        FQuiet.Start(FTimeOut);
+        return FDin.ReqId();
+    }
+    const int r = SendFrame(frame, n);
+    return r == QelResult::Ok ? FDin.ReqId() : r;
+}
+
+int TAnsi::SendFrame(const uint8_t* frame, int n)
+{
+    LineTrace::Now(TLineStage::RequestHanded);
     {
         std::lock_guard lk(FLock);
+        FQuietWaiting.store(false);
         FPort->Flush();
         ClearRingLocked();
         std::memcpy(FSendBuf, frame, static_cast<size_t>(n));
@@ -254,8 +292,41 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
 
     FDin.Sent();
     FTimedOut = false;
-    FTimer.start(std::max(0, FTimeOut));
-    return FDin.ReqId();
+    FTimer.start(FTimeOut);
+    return QelResult::Ok;
+}
+
+void TAnsi::OnQuietWindow()
+{
+    if (!FQuiet.Waiting())
+        return;
+    bool heard;
+    {
+        std::lock_guard lk(FLock);
+        // What the line-event thread has not taken yet counts as well.
+        uint8_t sink[RingSize];
+        uint16_t n = 0;
+        if (FPort->Read(sink, sizeof sink, n) == 0 && n > 0)
+            FQuietHeard = true;
+        if (FPort->GetError() != 0)
+            FQuietHeard = true;
+        heard = std::exchange(FQuietHeard, false);
+    }
+    if (FQuiet.WindowOver(heard, FDin, [this] { return SendFrame(FHeldFrame, FHeldLen); }) == QelResult::Ok)
+        return;
+    FQuietWaiting.store(false);
+    // The evaluation delivers the result (in a synchronous exchange, its
+    // loop evaluates).
+    if (SyncActive())
+        SyncWake();
+    else
+        Evaluate();
+}
+
+void TAnsi::DropHeld()
+{
+    FQuiet.Drop();
+    FQuietWaiting.store(false);
 }
 
 // --------------------------------------------------------- line-event thread
@@ -280,6 +351,15 @@ bool TAnsi::DrainPortLocked()
     bool wake = false;
     uint8_t buf[64];
     uint16_t n = 0;
+    if (FQuietWaiting.load()) {
+        // A write waits for a quiet line: whatever comes is late, dropped.
+        while (FPort->Read(buf, sizeof buf, n) == 0 && n > 0) {
+            FQuietHeard = true;
+            if (n < sizeof buf)
+                break;
+        }
+        return false;
+    }
     do {
         if (FPort->Read(buf, sizeof buf, n) != 0)
             break;
@@ -331,7 +411,7 @@ void TAnsi::OnLineEvent(uint32_t mask)
             FSent.store(true);
         }
     }
-    if (!FSent.load())
+    if (!FSent.load() && !FQuietWaiting.load())
         return;
     bool wake;
     {
@@ -392,6 +472,7 @@ int TAnsi::Evaluate()
     // 1. Port closed: no answer can come. The record says so, so that no
     //    earlier success is read from it; no event is raised.
     if (!FPort->IsOpen()) {
+        DropHeld();
         FDin.Abandon();
         FDin.Rec().Status = QelResult::DriverClosed;
         return QelResult::DriverClosed;
@@ -407,6 +488,14 @@ int TAnsi::Evaluate()
     // 3. Broadcast write: no answer is waited for.
     if (FDin.IsBroadcast())
         return FinishWith(QelResult::Ok, false);
+    // A write held back for a quiet line: it has not gone out yet, or
+    // ended without going out.
+    if (const int unsent = FQuiet.TakeResult())
+        return FinishWith(unsent, false);
+    if (FQuiet.Waiting()) {
+        FDin.Rec().Status = QelResult::Pending;
+        return QelResult::Pending;
+    }
 
     // 4. Take what the port holds; a line error spoils what is in the ring.
     int lineError;

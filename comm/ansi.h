@@ -34,6 +34,12 @@ public:
     static constexpr QEvent::Type WakeEvent = static_cast<QEvent::Type>(QEvent::User + 100);
     static constexpr int RingSize = 120;
     static_assert(RingSize <= DinAnswerScan::MaxSize);
+    // The answer time-out is kept within these (ms): at least one answer
+    // on a fast line, at most what a slow line through a modem needs; a
+    // time-out of 0 would send request after request as fast as the CPU
+    // allows, and a stored -1 would be taken for one.
+    static constexpr int MinTimeOut = 10;
+    static constexpr int MaxTimeOut = 10000;
 
     explicit TAnsi(QObject* Owner = nullptr);
     ~TAnsi() override;
@@ -41,6 +47,9 @@ public:
     QString GetVersion() const override;
     TProt GetProtType() const override { return prANSI; }
     bool IsOpen() const override { return !FClosed; }
+
+    // Clamped to MinTimeOut..MaxTimeOut.
+    void SetTimeOut(int ms) override;
 
     int Open() override;
     int Close() override;
@@ -60,6 +69,13 @@ protected:
 
 private:
     int Request(bool IsRead, int Addr, int Service, const TTelData& Data);
+    // Hands the frame of the pending request to the port and starts the
+    // answer time-out: 0, or -2 when the port takes nothing.
+    int SendFrame(const uint8_t* Frame, int Len);
+    // A window of the wait for a quiet line has ended.
+    void OnQuietWindow();
+    // Forgets a write held back for a quiet line.
+    void DropHeld();
     // The evaluation of the answer; returns the finished Status, or -400
     // while the answer is still pending.
     int Evaluate();
@@ -84,6 +100,10 @@ private:
     TDinRequest FDin;
     int64_t FCharTicks = 0;
     bool FTimedOut = false;
+    // The write held back until the line is quiet (TDinQuietWait).
+    TDinQuietWait FQuiet;
+    uint8_t FHeldFrame[DinCodec::MinTelBuffer] = {};
+    int FHeldLen = 0;
     QEventLoop* FCloseLoop = nullptr;
     QEventLoop* FDialLoop = nullptr;
 
@@ -102,5 +122,8 @@ private:
     uint32_t FSendGen = 0;      // counts frames, so a late event of an old one is told apart
     bool FEchoPending = false;  // the echo of the current frame is still to be taken out
     std::atomic<bool> FSent{false};
+    // A write waits for a quiet line: what arrives is dropped, and noted.
+    std::atomic<bool> FQuietWaiting{false};
+    bool FQuietHeard = false;
     bool FUseRts = true;        // RTS is switched only without a modem
 };

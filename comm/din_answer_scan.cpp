@@ -30,8 +30,9 @@ TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int
         int r = DinCodec::AnsiCheckData(Buffer, Count, P.ReqId, decoded, P.Service);
         if (r == 1) {
             // Service -1 names no request number: an answer for another
-            // parameter is an old one.
-            if (P.IsRead && P.Service == QelService::Plain && decoded.ParAdr != P.ExpectedParAdr)
+            // parameter is an old one (a late read's, also while a write
+            // waits for its acknowledge).
+            if (P.Service == QelService::Plain && decoded.ParAdr != P.ExpectedParAdr)
                 continue;
             Data = decoded;
             return TOutcome::Success;
@@ -91,27 +92,27 @@ int Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len,
     if (Len <= 0 || Size <= 0)
         return 0;
     Size = std::min(Size, MaxSize);
-    if (Count + Len <= Size) {
-        std::memcpy(Buffer + Count, Bytes, size_t(Len));
-        Count += Len;
-        return Len;
-    }
     if (!Expected) {
         // Nobody waits: the newest Size bytes stay.
+        if (Count + Len <= Size) {
+            std::memcpy(Buffer + Count, Bytes, size_t(Len));
+            Count += Len;
+            return Len;
+        }
         const int keepOld = std::max(0, Size - Len);
         std::memmove(Buffer, Buffer + (Count - keepOld), size_t(keepOld));
         std::memcpy(Buffer + keepOld, Bytes + (Len - (Size - keepOld)), size_t(Size - keepOld));
         Count = Size;
         return Len;
     }
-    // Byte by byte: the oldest byte leaves a full buffer, and every byte
-    // dropped or taken may show the answer (a frame that ends, a start byte
-    // that leaves the front and hid an acknowledge or refusal behind it).
-    // First a look at what the buffer holds: bytes appended without a scan
-    // since (a serial driver drains the port in several reads) must not
-    // lose their answer to the first byte dropped.
+    // An answer found by an earlier call is held until Scan takes it; a
+    // look at a buffer that the last look or Scan left without one changes
+    // nothing.
     if (Look(Buffer, Count, *Expected))
         return 0;
+    // Byte by byte: a read appended whole and scanned once would let a
+    // later byte of it decide (the acknowledge check comes first), so a
+    // refusal followed by another request's acknowledge would be lost.
     for (int i = 0; i < Len; ++i) {
         while (Count >= Size) {
             --Count;

@@ -17,7 +17,7 @@ struct TParams {
     int ReqId = 0;             // request number for the data check
     int Service = 0;           // pending service
     bool IsRead = false;
-    uint16_t ExpectedParAdr = 0; // service -1 reads: the parameter asked for
+    uint16_t ExpectedParAdr = 0; // service -1: the parameter read or written
     // The own frame as a two-wire line echoes it: removed where it leads
     // the buffer, once per frame (an answer can equal the frame byte for
     // byte, services 48 and 49). *EchoPending is cleared once it is out;
@@ -42,20 +42,19 @@ TOutcome Scan(uint8_t* Buffer, int& Count, const TParams& P, TTelData& Data, int
 inline constexpr int MaxSize = 256;
 
 // Appends Len received bytes to a receive buffer of Size (at most MaxSize)
-// bytes that holds Count. Bytes that fit are appended, for the caller to
-// scan. A read that does not fit goes in byte by byte as Scan would see it:
-// the buffer is looked at as it stands (bytes may have been appended since
-// the last scan), then, byte by byte, the oldest byte is dropped when the
-// buffer is full, and after each byte dropped and each byte taken the
-// buffer is looked at as Scan looks at it, old and foreign answers taken
-// out as Scan takes them out. Noise that holds no frame end is never
-// scanned away, so the answer behind it must still arrive whole. Expected
-// is the outstanding request (none: nobody waits, the newest bytes stay).
-// When a look finds the answer (a frame that ends, or a start byte that
-// leaves the front and hid an acknowledge or refusal behind it), Append
-// stops: the buffer keeps the bytes up to the answer's end and none behind,
-// so that Scan finds it and later bytes do not push it out. Returns the
-// bytes taken.
+// bytes that holds Count, as the line delivered them one byte at a time:
+// the oldest byte is dropped when the buffer is full, and after each byte
+// dropped and each byte taken the buffer is looked at as Scan looks at it,
+// old and foreign answers taken out as Scan takes them out. So what is
+// found depends on the bytes alone, not on how they fell into reads nor
+// on how many reads come before one Scan. The first look that finds the
+// answer (a frame that ends, or a start byte that leaves the front and hid
+// an acknowledge or refusal behind it) holds it: the buffer keeps the
+// bytes up to the answer's end and none behind, and later calls take
+// nothing until Scan has handed it over. Noise that holds no frame end is
+// never scanned away, so the answer behind it must still arrive whole.
+// Expected is the outstanding request (none: nobody waits, the newest
+// bytes stay). Returns the bytes taken.
 int Append(uint8_t* Buffer, int& Count, int Size, const uint8_t* Bytes, int Len, const TParams* Expected);
 
 } // namespace DinAnswerScan

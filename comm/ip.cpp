@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 using namespace DinCodec;
 
@@ -59,6 +60,7 @@ TIp::TIp(QObject* Owner)
     FTcp->setProxy(QNetworkProxy::NoProxy);
     FTimer.setSingleShot(true);
     connect(&FTimer, &qel::TTimer::timeout, this, &TIp::OnTimer);
+    connect(&FQuiet.Timer(), &qel::TTimer::timeout, this, &TIp::OnQuietWindow);
 
     connect(FUdp.get(), &QUdpSocket::readyRead, this, [this] {
         while (FUdp->hasPendingDatagrams()) {
@@ -322,9 +324,18 @@ int TIp::Close()
         if (SyncActive()) {
             // The outstanding request is the synchronous exchange's own: its
             // loop is suspended below us, so waiting for it would never end.
+            FQuiet.Drop();
             FDin.Finish(QelResult::DriverClosed, false);
             FTimer.stop();
             SyncWake();
+        } else if (FQuiet.Waiting()) {
+            // A write held back for a quiet line has not gone out: it ends
+            // here rather than after the wait.
+            FQuiet.Drop();
+            const std::shared_ptr<const bool> alive = AliveToken();
+            FinishWith(QelResult::DriverClosed, false);
+            if (!*alive)
+                return QelResult::Ok; // freed by the answer's handler
         } else if (!WaitFor([this] { return !FDin.Pending(); })) {
             return QelResult::Ok; // freed (and closed) by a handler meanwhile
         }
@@ -375,16 +386,59 @@ int TIp::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
     if (n < 0)
         return n;
 
+    if (FDin.WaitsForQuietLine()) {
+        std::memcpy(FHeldFrame, frame, size_t(n));
+        FHeldLen = n;
+        FHeldAddr = Addr;
+        FTimer.stop();
+        FRecvCount = 0;
+        FQuietHeard = false;
+        FDin.Sent();
+        FTimedOut = false;
+        FQuiet.Start(FTimeOut);
+        return FDin.ReqId();
+    }
+    const int sent = SendPending(IsRead, Addr, frame, n);
+    return sent == QelResult::Ok ? FDin.ReqId() : sent;
+}
+
+int TIp::SendPending(bool IsRead, int Addr, const uint8_t* Frame, int Len)
+{
     FTimer.stop();
     FRecvCount = 0;
-    const int sent = Send(IsRead, Addr, frame, n);
+    const int sent = Send(IsRead, Addr, Frame, Len);
     if (sent != QelResult::Ok)
         return sent;
 
     FDin.Sent();
     FTimedOut = false;
     FTimer.start(FTimeOut);
-    return FDin.ReqId();
+    return QelResult::Ok;
+}
+
+void TIp::OnQuietWindow()
+{
+    if (!FQuiet.Waiting())
+        return;
+    // What the sockets hold and have not reported yet counts as well.
+    if (FUDP) {
+        while (FUdp->hasPendingDatagrams()) {
+            FUdp->receiveDatagram();
+            FQuietHeard = true;
+        }
+    } else if (FTcp->bytesAvailable() > 0) {
+        FTcp->readAll();
+        FQuietHeard = true;
+    }
+    const auto send = [this] { return SendPending(false, FHeldAddr, FHeldFrame, FHeldLen); };
+    if (FQuiet.WindowOver(std::exchange(FQuietHeard, false), FDin, send) == QelResult::Ok)
+        return;
+    // The evaluation delivers the result (in a synchronous exchange, its
+    // loop evaluates).
+    if (SyncActive())
+        SyncWake();
+    else
+        Evaluate();
 }
 
 int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
@@ -415,6 +469,11 @@ void TIp::Receive(const char* Bytes, qint64 Len)
 {
     if (FClosed)
         return;
+    if (FQuiet.Waiting()) {
+        // A write waits for a quiet line: whatever comes is late, dropped.
+        FQuietHeard = true;
+        return;
+    }
     const DinAnswerScan::TParams expected = FDin.ScanParams(false, false);
     DinAnswerScan::Append(FRecvBuf, FRecvCount, RecvBufSize, reinterpret_cast<const uint8_t*>(Bytes),
                           int(std::min<qint64>(Len, INT_MAX)), FDin.Pending() ? &expected : nullptr);
@@ -490,6 +549,14 @@ int TIp::Evaluate()
     // A broadcast write is not answered.
     if (FDin.IsBroadcast())
         return FinishWith(QelResult::Ok, false);
+    // A write held back for a quiet line: it has not gone out yet, or
+    // ended without going out.
+    if (const int unsent = FQuiet.TakeResult())
+        return FinishWith(unsent, false);
+    if (FQuiet.Waiting()) {
+        FDin.Rec().Status = QelResult::Pending;
+        return QelResult::Pending;
+    }
 
     // No echo and no line errors on the network. A poll is not
     // acknowledged here, and only service -1 goes without request number.

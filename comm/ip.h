@@ -100,6 +100,11 @@ private:
 
     int Request(bool IsRead, int Addr, int Service, const TTelData& Data);
     int Send(bool IsRead, int Addr, const uint8_t* Frame, int Len);
+    // Sends the frame of the pending request and starts the answer
+    // time-out: 0 or the sending error.
+    int SendPending(bool IsRead, int Addr, const uint8_t* Frame, int Len);
+    // A window of the wait for a quiet line has ended.
+    void OnQuietWindow();
     void Receive(const char* Bytes, qint64 Len);
     int Evaluate();
     int FinishWith(int status, bool good);
@@ -130,4 +135,11 @@ private:
     int FRecvCount = 0;
 
     TDinRequest FDin;
+    // The write held back until the line is quiet (TDinQuietWait), and
+    // whether anything arrived in the current window.
+    TDinQuietWait FQuiet;
+    uint8_t FHeldFrame[DinCodec::MinTelBuffer] = {};
+    int FHeldLen = 0;
+    int FHeldAddr = 0;
+    bool FQuietHeard = false;
 };

@@ -317,6 +317,17 @@ void tZelk::Receive()
         ReadMore();
         return true;
     };
+    // Bytes ahead that lay inside a telegram which failed its check: a
+    // false start (stray bytes that look like a header) must not take the
+    // answers behind it, so each of these bytes is tried as a header in
+    // turn, and one that starts nothing is passed over.
+    int falseSpan = 0;
+    auto skipByte = [this, &falseSpan] {
+        --FRxCount;
+        std::memmove(FRx, FRx + 1, static_cast<size_t>(FRxCount));
+        --falseSpan;
+        ReadMore();
+    };
     while (FRxCount > 0) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(RestWaitMs);
         // Byte 1 (and the length byte it names) tell the length.
@@ -327,6 +338,10 @@ void tZelk::Receive()
             len = TelLength(FRx, FRxCount);
         }
         if (len <= 0 || len > MaxTelLen) {
+            if (falseSpan > 0) {
+                skipByte();
+                continue;
+            }
             // No telegram of this service, a corrupt length byte, or a
             // header that never completed: nothing to hand over; the
             // request concerned ends at its time-out.
@@ -341,6 +356,14 @@ void tZelk::Receive()
             FRxCount = 0; // the rest never came
             return;
         }
+        if (Xor(FRx, len - 1) != FRx[len - 1]) {
+            // Not a telegram: the search resumes at the byte after its
+            // start. (The GUI thread checks again what it is handed.)
+            falseSpan = std::max(falseSpan, len);
+            skipByte();
+            continue;
+        }
+        falseSpan = 0;
         Handover(FRx, len);
         FRxCount -= len;
         std::memmove(FRx, FRx + len, static_cast<size_t>(FRxCount));

@@ -2,6 +2,7 @@
 
 #include "config/cfg_codes.h"
 #include "config/file_save.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 
 #include <cerrno>
@@ -9,33 +10,6 @@
 namespace FileReason {
 
 namespace {
-
-// The program's own words of every reason, lines parted by '\n'.
-QString builtIn(int reason)
-{
-    switch (reason) {
-    case NoSpace: return QStringLiteral("No space left on the device.");
-    case Permission: return QStringLiteral("Permission denied.");
-    case ReadOnlyFs: return QStringLiteral("The file system is read-only.");
-    case NoFolder: return QStringLiteral("The folder does not exist.");
-    case TooLarge: return QStringLiteral("The file is too large for the file system.");
-    case DeviceError: return QStringLiteral("The device reports an input/output error.");
-    case Empty: return QStringLiteral("The file is empty.");
-    case EndsInHeader: return QStringLiteral("The file ends early, within its header.");
-    case EndsInSamples: return QStringLiteral("The file ends early: @P1 of @P2 samples read.");
-    case EndsInNotes: return QStringLiteral("The file ends early, within its notes.");
-    case NoCfgNumber: return QStringLiteral("The file names no inverter configuration (not a Quintel file).");
-    case IsFolder: return QStringLiteral("The name is that of a folder.");
-    case OtherKind:
-        return QStringLiteral("File @P1 is of a kind this program does not open.\n"
-                              "It opens projects (.pr5), work lists (.wr5, .trc), download and operator lists "
-                              "(.dw5, .dwn, .op5) and scope recordings (.sc5).\n"
-                              "Quintel tables (.cp5, .cpd) are opened by Quintel.");
-    case NotRegular: return QStringLiteral("The name is not that of a regular file.");
-    case NoWayToWrite: return QStringLiteral("The file may not be written, and its folder takes no new file.");
-    default: return QStringLiteral("The system reports error @P1.");
-    }
-}
 
 int reasonOfSave(const TSaveResult& r)
 {
@@ -62,9 +36,7 @@ int reasonOfSave(const TSaveResult& r)
 
 QStringList Lines(const TVortalinText* Texts, int Reason)
 {
-    const QStringList* lines = Texts ? Texts->GetStrings(Section, Reason) : nullptr;
-    return lines && !lines->isEmpty() && !lines->join(QString()).isEmpty() ? *lines
-                                                                           : builtIn(Reason).split(u'\n');
+    return LangLookup::Lines(Texts, Section, Reason);
 }
 
 QString Text(const TVortalinText* Texts, int Reason, const QString& P1, const QString& P2)

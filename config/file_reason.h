@@ -7,9 +7,8 @@ class TVortalinText;
 struct TSaveResult;
 
 // Why a file could not be read, written or opened, in words a user can act
-// on. The words are entries of section 11 of both programs' language files;
-// where a file lacks them (an older translation) the program's own English
-// words stand in, so a reason is never lost. A message shows the reason as a
+// on. The words are entries of section 11 of both programs' language files,
+// read like every text (config/lang_lookup.h). A message shows the reason as a
 // line of its own beside the file's name and the error code.
 namespace FileReason {
 
@@ -32,6 +31,7 @@ enum TReason : int {
     OtherKind = 13,     // Halvorn: a file of a kind it does not open (@P1 the file), the kinds it opens
     NotRegular = 14,    // the name leads to a device, a pipe or the like
     NoWayToWrite = 15,  // the file may not be written, nor its folder take a new one
+    EndsInLine = 16,    // Quintel: the last line, @P1, lacks its line end (the file may be cut off)
 };
 
 // The lines of a reason as the language file holds them, placeholders left

@@ -1,9 +1,11 @@
 #pragma once
 
-// How the main program's cores and dialogs read their texts: by (section,
-// index) from the loaded language texts, or, while none are given (null),
-// from the one table of built-in German texts. A key that neither holds
-// reads "???", as a missing language text does.
+// The one way both programs read their texts: by (section, index) from the
+// loaded language texts. Where those lack a text (no store yet, or an older or
+// a user's own translation without the key), the program's built-in German
+// text stands in, so a message never loses its words; only a key that neither
+// holds reads "???". The built-in texts are the German language sources
+// (data/lang/*-de.lng), compiled in, so they hold every key the programs use.
 
 #include <QString>
 #include <QStringList>
@@ -11,9 +13,13 @@
 #include <utility>
 #include <vector>
 
-class TVortalinText;
+#include "config/lang_texts.h"
 
 namespace LangLookup {
+
+// The entry of a key: the loaded one where it has a line, else the built-in
+// one of the store's program (Halvorn's without a store); null where neither.
+const QStringList* Entry(const TVortalinText* Texts, int Section, int Index);
 
 // Line 0 of the entry.
 QString Text(const TVortalinText* Texts, int Section, int Index);
@@ -21,10 +27,12 @@ QString Text(const TVortalinText* Texts, int Section, int Index);
 QStringList Lines(const TVortalinText* Texts, int Section, int Index);
 // The lines joined by "\n".
 QString Joined(const TVortalinText* Texts, int Section, int Index);
+// The text of a result code from the code lines of section 9.
+QString ErrorText(const TVortalinText* Texts, int Code);
 
 // The built-in German entry of a key; null where the table has none.
-const QStringList* BuiltIn(int Section, int Index);
-// Every key of the built-in table, in (section, index) order.
-std::vector<std::pair<int, int>> BuiltInKeys();
+const QStringList* BuiltIn(TLangProgram Program, int Section, int Index);
+// Every key of a program's built-in table, in (section, index) order.
+std::vector<std::pair<int, int>> BuiltInKeys(TLangProgram Program);
 
 } // namespace LangLookup

@@ -168,8 +168,13 @@ QString TVortalinText::GetText(int section, int index) const
 
 QString TVortalinText::GetErrorText(int code) const
 {
+    return ErrorTextIn(GetStrings(ErrorSection, 0), code);
+}
+
+QString TVortalinText::ErrorTextIn(const QStringList* lines, int code)
+{
     const QString name = QString::number(code);
-    if (const QStringList* lines = GetStrings(ErrorSection, 0)) {
+    if (lines) {
         for (const QString& line : *lines) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq < 0 || QStringView(line).left(eq) != name)

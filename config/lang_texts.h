@@ -14,6 +14,10 @@
 // receive it as their OnGetErrorText event (bound to TVortalinText::GetErrorText).
 using TOnGetErrorText = std::function<QString(int code)>;
 
+// The program a store's texts belong to: the two programs number their texts
+// differently, so each has its own built-in texts (config/lang_lookup.h).
+enum class TLangProgram : uint8_t { Halvorn, Quintel };
+
 // The store of every user-visible text of a program, addressed by
 // (section, index) and loaded once from a language file (".srb").
 //
@@ -42,6 +46,10 @@ public:
     int16_t Version() const { return version_; }
     void SetVersion(int16_t v) { version_ = v; }
 
+    // Whose texts the store holds; the owner sets it with the version.
+    TLangProgram Program() const { return program_; }
+    void SetProgram(TLangProgram p) { program_ = p; }
+
     // Clears the store and loads the file; the lines are decoded with `cp`.
     // True when the file was read completely. After a failure the entries read
     // before it stay in the store.
@@ -59,6 +67,8 @@ public:
     // The text of a result code from the first entry of section 9 ("n=text"
     // lines); "Error Code n" when there is none or it is empty.
     QString GetErrorText(int code) const;
+    // The same search in a given section-9 entry (null: none).
+    static QString ErrorTextIn(const QStringList* codes, int code);
 
     // Frees every entry; the section starts stay as they are.
     void Clear();
@@ -72,6 +82,7 @@ public:
 
 private:
     int16_t version_ = 0;
+    TLangProgram program_ = TLangProgram::Halvorn;
     std::vector<QStringList> entries_;
     std::array<int32_t, MaxSections> sectionStart_{};
     std::array<int32_t, MaxSections> sectionSize_{};

@@ -6,6 +6,7 @@
 #include "platform/settings_store.h"
 
 #include <algorithm>
+#include <cerrno>
 
 // The main program's values in the settings store.
 namespace ProgCfgValues {
@@ -194,11 +195,15 @@ bool TProgCfg::LoadFromStore(const SettingsStore& store)
 bool TProgCfg::SaveToRegistry()
 {
     SettingsStore store(RegistryPath);
-    if (!store.load())
+    errno = 0;
+    if (!store.load()) {
+        SaveError = errno ? errno : EIO;
         return false;
+    }
     const bool written = SaveToStore(store);
     // What was written before a failure is kept, as the registry would.
     const bool saved = store.save();
+    SaveError = store.saveError();
     return written && saved;
 }
 

@@ -121,8 +121,10 @@ public:
     bool LoadFromStore(const SettingsStore& store);
 
     // Writes the user-changeable values, creating keys as needed, and
-    // saves the store. False when the store cannot be read or written.
+    // saves the store. False when the store cannot be read or written;
+    // SaveError then holds the error number (0 when the system gave none).
     bool SaveToRegistry();
+    int SaveError = 0;
     bool SaveToStore(SettingsStore& store) const;
 
     // The options dialog: created by the window side and handed over here

@@ -1,5 +1,6 @@
 #include "dialogs/opt_dlg.h"
 
+#include "comm/ansi.h"
 #include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
 
@@ -264,7 +265,8 @@ void TfrmOptDlg::buildAnsiPage()
     labDinModemCmd = label(tsAnsi, "labDinModemCmd", QStringLiteral("Modembefehl"));
     cobDinComport = combo(tsAnsi, "cobDinComport", comPorts());
     cobDinBaud = combo(tsAnsi, "cobDinBaud", baudRates());
-    speDinTimeOut = spin(tsAnsi, "speDinTimeOut", 0, 1000);
+    // Only what the driver keeps as it is: a time-out of 0 floods the line.
+    speDinTimeOut = spin(tsAnsi, "speDinTimeOut", TAnsi::MinTimeOut, TAnsi::MaxTimeOut);
     edDinModemCmd = named(new QLineEdit(tsAnsi), "edDinModemCmd");
     chbDinSendSingle = check(tsAnsi, "chbDinSendSingle", QStringLiteral("Zeichen einzeln senden"));
     chbDinCloseCom = check(tsAnsi, "chbDinCloseCom", QStringLiteral("Schnittstelle freigeben, wenn inaktiv"));

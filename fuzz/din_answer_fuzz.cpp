@@ -71,13 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DinAnswerScan::Scan(whole.get(), n, p, out, error);
     }
 
-    // All of it through a receive buffer in reads, by the rule byte by byte
-    // and through Append and Scan as a driver takes it: both must end alike
-    // (what is found, its error number and data, or the bytes left and the
-    // echo flag), and a read that Append stops taking must leave an answer.
-    // The buffer size and up to eight read sizes, used in turn, come from
-    // the end of the input (none: one read of everything); the bytes are
-    // the rest.
+    // All of it through a receive buffer, by the rule byte by byte and in
+    // reads through Append and Scan as a driver takes it: both must end
+    // alike (what is found, its error number and data, or the bytes left
+    // and the echo flag), and a read that Append does not take whole must
+    // leave an answer. The buffer size and up to eight read sizes, used in
+    // turn, come from the end of the input (none: one read of everything);
+    // the bytes are the rest. The top three bits of the first byte say how
+    // many reads go before each scan: 0 one, 7 all of them, else 2 to 7.
     {
         FuzzedDataProvider fdp(data, size);
         const int bufferSize = fdp.ConsumeIntegralInRange(4, 120);
@@ -85,9 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int& s : sizes)
             s = fdp.ConsumeIntegralInRange(1, 130);
         const std::vector<uint8_t> bytes = fdp.ConsumeRemainingBytes<uint8_t>();
-        const std::vector<int> reads = DinAnswerScanReference::CutIntoReads(int(bytes.size()), sizes);
-        const auto rule = DinAnswerScanReference::Reference(bytes, reads, bufferSize, p, true);
-        const auto got = DinAnswerScanReference::ThroughAppend(bytes, reads, bufferSize, p, true);
+        const std::vector<int> reads = DinAnswerScanReference::Cut(int(bytes.size()), sizes);
+        const int readsPerScan = flags >> 5;
+        const std::vector<int> scans = DinAnswerScanReference::Cut(
+            int(reads.size()), readsPerScan == 7 ? std::vector<int>{} : std::vector<int>{readsPerScan + 1});
+        const auto rule = DinAnswerScanReference::Reference(bytes, bufferSize, p, true);
+        const auto got = DinAnswerScanReference::ThroughAppend(bytes, reads, scans, bufferSize, p, true);
         if (got.StoppedWithoutAnswer)
             qelfuzz::broken("Append stopped taking bytes, but the buffer holds no answer");
         if (!(got == rule))

@@ -1,11 +1,12 @@
 // The download-list reader and the header probe on arbitrary file bytes:
 // the line parser, the operator description of a note, the whole reader of
 // the list logic (without a project, so every line goes through it) and
-// GetDwnFileCfgId on a file holding the bytes; what the list writes of it
-// reads back whole.
+// GetDwnFileCfgId on a file holding the bytes; a last line without its line
+// end is never taken, and what the list writes of it reads back whole.
 
 #include "lists/dwn_file.h"
 #include "lists/dwn_load_engine.h"
+#include "platform/text_lines.h"
 
 #include "fuzz_support.h"
 
@@ -50,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     const int fromBytes = DwnCfgIdOfBytes(bytes);
+    // A last line without its line end is never taken: the lines are those
+    // of the file without it.
+    const TWholeLines whole = WholeLines(bytes);
+    if (whole.CutLine) {
+        const TDwnFileContent all = ReadDwnFile(bytes);
+        const TDwnFileContent before = ReadDwnFile(bytes.left(whole.Size));
+        if (all.Report.Whole() || all.Lines.size() != before.Lines.size()
+            || DwnCfgIdOfBytes(bytes.left(whole.Size)) != fromBytes)
+            __builtin_trap();
+    }
 
     const QString file = scratchFile();
     {

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     pf.writeString(QStringLiteral("PROJECT"), QStringLiteral("NAME"), QStringLiteral("x"));
-    // What is written reads back as the same file.
+    // What is written reads back as the same file, its last line whole.
     const QByteArray once = pf.serialize();
     const QString again = qelfuzz::writeScratch(QStringLiteral("again.ini"), reinterpret_cast<const uint8_t*>(once.constData()), size_t(once.size()));
     ProfileFile pf2(again);
-    if (!pf2.load() || pf2.serialize() != once)
+    if (!pf2.load() || pf2.cutLine() != 0 || pf2.serialize() != once)
         __builtin_trap();
     return 0;
 }

@@ -54,9 +54,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tQuintel q;
     q.Cfg = cfg;
     const int rc = q.LoadFromFile(name);
+    const bool read = rc == 0 || rc == tQuintel::CutShortFile;
     // Whatever was read, the table never exceeds N entries and saves.
-    if (rc == 0 && int(q.Entries.size()) != cfg->QuintelCount)
+    if (read && int(q.Entries.size()) != cfg->QuintelCount)
         __builtin_trap();
+    // A last line without its line end is never taken: the table is that of
+    // the file without it, and the load says so.
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const qsizetype wholeEnd = bytes.lastIndexOf('\n') + 1;
+    if (read && (rc == tQuintel::CutShortFile) != (wholeEnd < bytes.size()))
+        __builtin_trap();
+    if (rc == tQuintel::CutShortFile) {
+        const QString wholeName = QDir(dir.path()).filePath(cpd ? QStringLiteral("whole.cpd") : QStringLiteral("whole.cp5"));
+        QFile f(wholeName);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(bytes.left(wholeEnd));
+        f.close();
+        tQuintel w;
+        w.Cfg = cfg;
+        if (w.LoadFromFile(wholeName) != 0 || w.Entries.size() != q.Entries.size())
+            __builtin_trap();
+        for (size_t i = 0; i < q.Entries.size(); ++i)
+            if (w.Entries[i]->Value != q.Entries[i]->Value || w.Entries[i]->Address != q.Entries[i]->Address
+                || w.Entries[i]->Def != q.Entries[i]->Def)
+                __builtin_trap();
+        for (int k = 1; k <= 7; ++k)
+            if (w.Norm[size_t(k)].Format != q.Norm[size_t(k)].Format || w.Norm[size_t(k)].Mul != q.Norm[size_t(k)].Mul)
+                __builtin_trap();
+    }
     if (!q.Entries.empty())
         q.SaveToFile(QDir(dir.path()).filePath(QStringLiteral("out.cp5")));
     return 0;

@@ -1,6 +1,7 @@
 // The work-list reader (".wr5") and the trace-file reader (".trc") on
 // arbitrary file bytes, and the row-line parser the paste of another
-// program's clipboard text uses. What the work-list reader took is written
+// program's clipboard text uses. A last line without its line end is never
+// taken. What the work-list reader took is written
 // back and read again: it reads whole, the rows and their numbers, the
 // comments and the widths it found come back, and a second write gives the
 // same bytes as the first.
@@ -9,6 +10,8 @@
 #include "lists/wrk_list_file.h"
 
 #include "fuzz_support.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,7 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = qelfuzz::bytes(data, size);
 
     const wrkfile::WrkFileContent first = wrkfile::ReadWrkFile(bytes);
-    if (first.Report.Stop == TListReadReport::stNone) {
+    // A last line without its line end is never taken: both readers give
+    // the rows of the file without it (the trace reader, where its whole
+    // lines are pairs; else it keeps the pairs before the cut).
+    const qsizetype wholeEnd = std::max(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n')) + 1;
+    if (wholeEnd < bytes.size()) {
+        const QByteArray whole = bytes.left(wholeEnd);
+        if (first.Report.Whole() || !sameRows(wrkfile::ReadWrkFile(whole).Rows, first.Rows))
+            __builtin_trap();
+        if (wrkfile::SplitLines(QString::fromLatin1(whole)).size() % 2 == 0
+            && !sameRows(wrkfile::ReadTraceFile(whole).Rows, wrkfile::ReadTraceFile(bytes).Rows))
+            __builtin_trap();
+    }
+    // What was read (of a cut file too) writes back whole.
+    if (first.Report.Stop == TListReadReport::stNone || first.Report.Stop == TListReadReport::stCut) {
         const QByteArray written = wrkfile::WrkFileBytes(widthsOf(first), first.Comments, first.Rows);
         const wrkfile::WrkFileContent again = wrkfile::ReadWrkFile(written);
         // What the program writes reads whole: no line dropped.

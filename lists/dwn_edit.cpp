@@ -3,6 +3,7 @@
 
 #include "lists/dwn_edit.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/print_tab_widths.h"
 #include "project/vortalin_prj.h"
@@ -99,7 +100,7 @@ void TDwnEdit::ChangePara(int32_t Value)
         return;
     if (!engine_.CompressEnabled() && !DwnFits16Bit(*line->Para, Value)) {
         const TVortalinText* t = engine_.Texts();
-        engine_.Message({t ? t->GetErrorText(3) : QStringLiteral("Error Code 3")}, dblOk, dmiError);
+        engine_.Message({LangLookup::ErrorText(t, 3)}, dblOk, dmiError);
         return;
     }
     line->Value = Value;

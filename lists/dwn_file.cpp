@@ -2,6 +2,7 @@
 
 #include "config/file_save.h"
 #include "platform/codepage.h"
+#include "platform/text_lines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,13 +131,13 @@ TDwnFileLine ParseDwnLine(const QString& rawLine)
 
 QStringList SplitDwnFileLines(const QByteArray& bytes)
 {
-    QStringList lines = fromCodePage(bytes, CodePage::Cp1252).split(u'\n');
+    const TWholeLines whole = WholeLines(bytes);
+    QStringList lines = fromCodePage(QByteArrayView(bytes).first(whole.Size), CodePage::Cp1252).split(u'\n');
     for (QString& l : lines)
         if (l.endsWith(u'\r'))
             l.chop(1);
     // The line break after the last line ends it; it starts none.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    lines.removeLast();
     return lines;
 }
 
@@ -146,7 +147,8 @@ TDwnFileContent ReadDwnFile(const QByteArray& bytes)
     out.Report.Empty = true;
     int lineNo = 0;
     const QStringList lines = SplitDwnFileLines(bytes);
-    out.Report.Lines = int(lines.size());
+    const int cutLine = WholeLines(bytes).CutLine;
+    out.Report.Lines = cutLine ? cutLine : int(lines.size());
     for (const QString& raw : lines) {
         ++lineNo;
         TDwnFileLine l = ParseDwnLine(raw);
@@ -157,6 +159,10 @@ TDwnFileContent ReadDwnFile(const QByteArray& bytes)
             out.Report.Drop(lineNo);
         else
             out.Lines.push_back(std::move(l));
+    }
+    if (cutLine) {
+        out.Report.Empty = false;
+        out.Report.StopAt(TListReadReport::stCut, cutLine);
     }
     return out;
 }

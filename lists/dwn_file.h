@@ -48,13 +48,14 @@ struct TDwnFileLine {
 // signed 16 bits, Mode in 0..255, Value in signed 32 bits.
 TDwnFileLine ParseDwnLine(const QString& line);
 
-// The file's bytes as lines: decoded from Windows-1252, split at LF with a
-// CR before it removed.
+// The file's whole lines: decoded from Windows-1252, split at LF with a CR
+// before it removed. What follows the last LF (a line without its line end:
+// the file was cut off) is no line of them.
 QStringList SplitDwnFileLines(const QByteArray& bytes);
 
 // A list file's lines as read: the remark and field lines in file order,
-// and the report of the lines that had to be dropped (Ignored) or of a file
-// of blank lines only. The same reader for *.dw5, *.op5 and *.dwn; what
+// and the report of the lines that had to be dropped (Ignored), of a file
+// of blank lines only or of a last line without its line end (not taken). The same reader for *.dw5, *.op5 and *.dwn; what
 // the lines mean is the list's owner's business.
 struct TDwnFileContent {
     std::vector<TDwnFileLine> Lines;

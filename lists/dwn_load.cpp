@@ -1,5 +1,6 @@
 #include "lists/dwn_load.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
@@ -280,7 +281,7 @@ void TDwnLoad::buildContextItems()
         {{2, 20}, &TDwnLoad::DoCompare, "CHECK", 137},    {{0, 11}, &TDwnLoad::DoSettings, "INVERTER", 54},
     };
     for (const Cmd& c : cmds) {
-        const QString t = text(c.text.first, c.text.second);
+        const QString t = LangLookup::Text(shared_.Texts, c.text.first, c.text.second);
         const QPointer<TDwnLoad> self(this);
         TContextItem& item = ContextItems.Add(t, [self, run = c.run](QObject*) { if (self) (self->*run)(); }, t, c.help);
         item.Glyph = DwnGlyph(QString::fromLatin1(c.glyph));
@@ -295,17 +296,11 @@ void TDwnLoad::handOver(bool None)
         shared_.MainForm.HandOver(&OpFuncs, &ContextItems);
 }
 
-QString TDwnLoad::text(int S, int I) const
-{
-    const TVortalinText* t = shared_.Texts;
-    return t ? t->GetText(S, I) : QStringLiteral("???");
-}
-
 void TDwnLoad::setTexts()
 {
     const std::array<std::pair<int, int>, 8> cols{{{0, 0}, {0, 0}, {0, 2}, {2, 19}, {0, 47}, {0, 1}, {0, 3}, {2, 7}}};
     for (int c = 2; c < 8; ++c)
-        model_->Captions[size_t(c)] = text(cols[size_t(c)].first, cols[size_t(c)].second);
+        model_->Captions[size_t(c)] = LangLookup::Text(shared_.Texts, cols[size_t(c)].first, cols[size_t(c)].second);
     model_->Captions[1] = QStringLiteral("R / W");
     const std::array<std::pair<QAction*, std::pair<int, int>>, 14> items{{
         {MenuchangeVal, {5, 3}}, {MenuChangeSet, {5, 2}}, {MenuChangenote, {5, 4}},
@@ -314,21 +309,19 @@ void TDwnLoad::setTexts()
         {MenuCopy, {5, 6}}, {MenuPaste, {5, 7}}, {MenuDel, {5, 8}}, {MenuMarkAll, {5, 9}},
     }};
     for (const auto& [a, key] : items)
-        a->setText(text(key.first, key.second));
-    Memo1->setToolTip(text(2, 7));
-    dlg_->SaveFilter = text(5, 18) + QStringLiteral(" (*.dw5)|*.dw5|") + text(5, 41) + QStringLiteral(" (*.op5)|*.op5");
+        a->setText(LangLookup::Text(shared_.Texts, key.first, key.second));
+    Memo1->setToolTip(LangLookup::Text(shared_.Texts, 2, 7));
+    dlg_->SaveFilter = LangLookup::Text(shared_.Texts, 5, 18) + QStringLiteral(" (*.dw5)|*.dw5|") +
+        LangLookup::Text(shared_.Texts, 5, 41) + QStringLiteral(" (*.op5)|*.op5");
 }
 
 TDwnLoad* CreateDwnLoad(const TDwnLoadShared& Shared, int InvAdr, int Language, const QString& FileName)
 {
     const TDwnLoadShared& sh = Shared;
-    const auto lines = [&](int s, int i) {
-        const QStringList* l = sh.Texts ? sh.Texts->GetStrings(s, i) : nullptr;
-        return l ? *l : QStringList{QStringLiteral("???")};
-    };
     const int nr = sh.Windows ? sh.Windows->FreeNumber() : 0;
     if (!nr) {
-        TDwnLoadDlg(sh.Texts, sh.ButtonLists, nullptr).Message(dwnMsg(lines(2, 13), dblOk, QString(), dmiInformation));
+        TDwnLoadDlg(sh.Texts, sh.ButtonLists, nullptr)
+            .Message(dwnMsg(LangLookup::Lines(sh.Texts, 2, 13), dblOk, QString(), dmiInformation));
         return nullptr;
     }
     auto* w = new TDwnLoad(nr, Shared);
@@ -407,7 +400,8 @@ QString TDwnLoad::GetCaptionText(bool Apply)
     if (const TPrjInvRec* inv = engine_->Inv()) {
         const QString name = inv->GetName();
         if (name.trimmed().isEmpty())
-            c += QStringLiteral(" - ") + text(0, 0) + u':' + QString::number(engine_->InvAdr);
+            c +=
+                QStringLiteral(" - ") + LangLookup::Text(shared_.Texts, 0, 0) + u':' + QString::number(engine_->InvAdr);
         else
             c += QStringLiteral(" - ") + name;
     }

@@ -58,7 +58,7 @@ public:
     // Handed to the main window while the window is active.
     TOperatingFuncs OpFuncs;
     TContextList ContextItems;
-    QString WindowFileName() const override { return engine_->FileName; }
+    QString WindowFileName() const override { return engine_->LayoutFileName(); }
     int LayoutBusy = 0;
     bool DragStarted = false;
 
@@ -192,7 +192,6 @@ private:
     bool listMouse(QEvent* e);
     void openForCurrent(int Column);
     void dragSplitter(int Y);
-    QString text(int S, int I) const;
     void inputValue(TDwnEntry& line);
 
     const TDwnLoadShared shared_;

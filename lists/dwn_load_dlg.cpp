@@ -1,5 +1,6 @@
 #include "lists/dwn_load_dlg.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/prj_interaction_dlg.h"
@@ -8,22 +9,20 @@
 
 #include <QApplication>
 
-static QString txt(const TVortalinText* t, int s, int i)
-{
-    return t ? t->GetText(s, i) : QStringLiteral("???");
-}
-
 QStringList DwnButtonList(const TVortalinText* T, const TButtonLists* Lists, int List)
 {
     // The main window's lists once it filled them.
     if (QStringList l = ButtonListOf(Lists, List); !l.isEmpty())
         return l;
     switch (List) {
-    case dblOk: return {u'0' + txt(T, 0, 6)};
-    case dblYesNo: return {u'3' + txt(T, 0, 8), u'4' + txt(T, 0, 9)};
-    case dblIgnoreCancel: return {u'8' + txt(T, 0, 10), u'6' + txt(T, 0, 7)};
-    case dblYesNoCancel: return {u'3' + txt(T, 0, 8), u'4' + txt(T, 0, 9), u'6' + txt(T, 0, 7)};
-    case dblBuildModes: return {u':' + txt(T, 2, 23), u':' + txt(T, 2, 24), u':' + txt(T, 2, 25)};
+    case dblOk: return {u'0' + LangLookup::Text(T, 0, 6)};
+    case dblYesNo: return {u'3' + LangLookup::Text(T, 0, 8), u'4' + LangLookup::Text(T, 0, 9)};
+    case dblIgnoreCancel: return {u'8' + LangLookup::Text(T, 0, 10), u'6' + LangLookup::Text(T, 0, 7)};
+    case dblYesNoCancel:
+        return {u'3' + LangLookup::Text(T, 0, 8), u'4' + LangLookup::Text(T, 0, 9), u'6' + LangLookup::Text(T, 0, 7)};
+    case dblBuildModes:
+        return {u':' + LangLookup::Text(T, 2, 23), u':' + LangLookup::Text(T, 2, 24),
+                u':' + LangLookup::Text(T, 2, 25)};
     default: return {};
     }
 }

@@ -3,6 +3,7 @@
 // own commands, and hands copies, pastes, drags and drops to the list.
 
 #include "lists/dwn_load.h"
+#include "config/lang_lookup.h"
 
 #include "config/drag_drop.h"
 #include "config/prog_cfg.h"
@@ -73,7 +74,7 @@ void TDwnLoad::openForCurrent(int Column)
 void TDwnLoad::inputValue(TDwnEntry& line)
 {
     QString v = QString::number(line.Value);
-    if (InputBox && InputBox(text(5, 3), line.Note, v))
+    if (InputBox && InputBox(LangLookup::Text(shared_.Texts, 5, 3), line.Note, v))
         edit_.EnterValue(line, v);
 }
 

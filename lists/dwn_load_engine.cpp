@@ -3,6 +3,7 @@
 #include "config/file_reason.h"
 #include "config/cfg_codes.h"
 #include "config/file_save.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/vortalin_help.h"
 #include "project/vortalin_prj.h"
@@ -31,18 +32,6 @@ TDwnLoadEngine::~TDwnLoadEngine()
     Unregister();
 }
 
-QString TDwnLoadEngine::text(int s, int i) const
-{
-    return texts_ ? texts_->GetText(s, i) : QStringLiteral("???");
-}
-
-QStringList TDwnLoadEngine::textLines(int s, int i) const
-{
-    if (const QStringList* l = texts_ ? texts_->GetStrings(s, i) : nullptr)
-        return *l;
-    return {QStringLiteral("???")};
-}
-
 int TDwnLoadEngine::message(const QStringList& lines, int buttons, int icon, const QString& p1,
                             int def, int cancel, const QString& title, const QString& p2, int help)
 {
@@ -63,7 +52,7 @@ int TDwnLoadEngine::message(const QStringList& lines, int buttons, int icon, con
 QString TDwnLoadEngine::GetShortName() const
 {
     if (FileName.isEmpty())
-        return text(2, 12) + QString::number(WdwNr);
+        return LangLookup::Text(texts_, 2, 12) + QString::number(WdwNr);
     QString n = FileName;
     const int sep = std::max(n.lastIndexOf(u'/'), n.lastIndexOf(u'\\'));
     return n.mid(sep + 1);
@@ -156,7 +145,7 @@ bool TDwnLoadEngine::confirmOverwrite(const QString& name)
 {
     if (!QFileInfo::exists(name))
         return true;
-    return message(textLines(0, 13), dblYesNo, dmiConfirmation, name, 0, -1) == 0;
+    return message(LangLookup::Lines(texts_, 0, 13), dblYesNo, dmiConfirmation, name, 0, -1) == 0;
 }
 
 int TDwnLoadEngine::SaveData(const QString& Name)
@@ -194,8 +183,8 @@ int TDwnLoadEngine::SaveData(const QString& Name)
     const TSaveResult r = SaveFileAtomically(target, DwnListBytes(h, Lines));
     ui_.BusyCursor(false);
     if (!r.Ok()) {
-        message(FileReason::SaveFailureLines(texts_, textLines(0, 30), r), dblOk, dmiError, target, 0, -1,
-                text(5, 11), QString::number(r.Code));
+        message(FileReason::SaveFailureLines(texts_, LangLookup::Lines(texts_, 0, 30), r), dblOk, dmiError, target, 0,
+                -1, LangLookup::Text(texts_, 5, 11), QString::number(r.Code));
         return r.Code;
     }
     Modified = false;
@@ -210,6 +199,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
 {
     if (Name.isEmpty() || !QFileInfo(Name).isFile())
         return;
+    ReadFrom = Name;
     OpList = false;
     ui_.BusyCursor(true);
     QFile f(Name);
@@ -227,7 +217,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
         LoadReport = {};
         LoadReport.Stop = TListReadReport::stNotRead;
         ui_.BusyCursor(false);
-        message(textLines(0, 29), dblOk, dmiError, Name, 0, -1, {}, QString::number(code));
+        message(LangLookup::Lines(texts_, 0, 29), dblOk, dmiError, Name, 0, -1, {}, QString::number(code));
         return;
     }
     Remark.clear();
@@ -294,8 +284,8 @@ bool TDwnLoadEngine::readConfigLine(int number, bool& cfgMode)
         return true;
     }
     CfgId = number;
-    const int answer = message(textLines(0, 44), dblYesNoCancel, dmiConfirmation,
-                               QString::number(number), 0, 1);
+    const int answer =
+        message(LangLookup::Lines(texts_, 0, 44), dblYesNoCancel, dmiConfirmation, QString::number(number), 0, 1);
     if (answer == 0) {
         const int adr = prj_ ? prj_->NewInv(-1, number, QString(), prOffline, true, true, true, false, true) : -1;
         if (adr < 0)

@@ -10,6 +10,7 @@
 // interfaces and draws what it holds.
 
 #include "comm/prot_sel.h"
+#include "config/lang_lookup.h"
 #include "comm/sch_client.h"
 #include "lists/dwn_entry.h"
 #include "lists/dwn_file.h"
@@ -53,7 +54,7 @@ class TDwnLoadEngine : public QObject {
     Q_OBJECT
 public:
     // Project, scheduler and texts are not owned and may be null (texts
-    // then read "???"); the interaction is required, notify optional.
+    // then read the built-in ones); the interaction is required, notify optional.
     TDwnLoadEngine(TVortalinPrj* Project, TScheduler* Scheduler, const TVortalinText* Texts,
                    IDwnInteraction& Ui, IDwnNotify* Notify = nullptr, QObject* Parent = nullptr);
     ~TDwnLoadEngine() override;
@@ -61,6 +62,11 @@ public:
     // ---- the list
     TDwnList Lines;
     QString FileName;  // empty while untitled
+    // The file the list was last read from, whole or not: what a saved
+    // project layout records while the list is untitled, so that the project
+    // opens it again and says again what is wrong with it.
+    QString ReadFrom;
+    QString LayoutFileName() const { return FileName.isEmpty() ? ReadFrom : FileName; }
     int InvAdr = -1;
     int CfgId = 0;
     bool OpList = false;
@@ -86,9 +92,9 @@ public:
     TVortalinPrj* Project() const { return prj_; }
     const TVortalinText* Texts() const { return texts_; }
     IDwnNotify& Notify() const { return *notify_; }
-    // A text, "???" when missing, and a message titled with the short name.
-    QString Text(int s, int i) const { return text(s, i); }
-    QStringList TextLines(int s, int i) const { return textLines(s, i); }
+    // A text of the list's texts, and a message titled with the short name.
+    QString Text(int s, int i) const { return LangLookup::Text(texts_, s, i); }
+    QStringList TextLines(int s, int i) const { return LangLookup::Lines(texts_, s, i); }
     int Message(const QStringList& Lines, int Buttons, int Icon) { return message(Lines, Buttons, Icon); }
     bool Transferring() const { return TransferState != DwnTransfer::Idle; }
 
@@ -168,8 +174,6 @@ public:
 
 private:
     friend class DwnCallScope;
-    QString text(int s, int i) const;
-    QStringList textLines(int s, int i) const;
     int message(const QStringList& lines, int buttons, int icon, const QString& p1 = {},
                 int def = 0, int cancel = -1, const QString& title = {}, const QString& p2 = {},
                 int help = 0);

@@ -1,5 +1,6 @@
 #include "lists/dwn_load_view.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/vortalin_help.h"
 
@@ -15,11 +16,6 @@ QString DwnModeText(int Mode)
     }
 }
 
-static QString langText(const TVortalinText* t, int s, int i)
-{
-    return t ? t->GetText(s, i) : QStringLiteral("???");
-}
-
 std::array<QString, 7> DwnLineColumns(const TDwnEntry& Line, const TVortalinText* Texts,
                                       const TDwnTextOptions& Opt)
 {
@@ -29,7 +25,7 @@ std::array<QString, 7> DwnLineColumns(const TDwnEntry& Line, const TVortalinText
         return c;
     }
     if (Line.IsUserStep()) {
-        c[4] = langText(Texts, 2, 18);
+        c[4] = LangLookup::Text(Texts, 2, 18);
         c[5] = QString::number(Line.Value);
         c[6] = Line.Note;
         return c;
@@ -43,7 +39,7 @@ std::array<QString, 7> DwnLineColumns(const TDwnEntry& Line, const TVortalinText
         c[5] = Line.Para->ValueToText(Line.Value, Opt.Language, Opt.Separator, Opt.ShowDecValue);
     } else {
         c[3] = QStringLiteral(" ");
-        c[4] = langText(Texts, 0, 4);
+        c[4] = LangLookup::Text(Texts, 0, 4);
         c[5] = QString::number(Line.Value);
     }
     c[6] = Line.Note;

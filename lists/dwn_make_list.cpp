@@ -2,6 +2,7 @@
 // of the inverter and the removal of marked lines.
 
 #include "lists/dwn_load_engine.h"
+#include "config/lang_lookup.h"
 
 #include "config/lang_texts.h"
 #include "project/vortalin_prj.h"
@@ -126,7 +127,7 @@ void TDwnLoadEngine::DoMakeList()
     if (!cfg)
         return;
     while (Modified) {
-        const int a = message(textLines(0, 24), dblYesNoCancel, dmiConfirmation, {}, 0, 2);
+        const int a = message(LangLookup::Lines(texts_, 0, 24), dblYesNoCancel, dmiConfirmation, {}, 0, 2);
         if (a == 0)
             SaveData(QString());
         else if (a == 1)
@@ -144,7 +145,8 @@ void TDwnLoadEngine::DoMakeList()
     int buildMode = 0;
     if (cfg->NewStyle) {
         ui_.BusyCursor(false);
-        buildMode = message(textLines(2, 22), dblBuildModes, dmiConfirmation, {}, 0, -1, QString(), {}, 168);
+        buildMode =
+            message(LangLookup::Lines(texts_, 2, 22), dblBuildModes, dmiConfirmation, {}, 0, -1, QString(), {}, 168);
         ui_.BusyCursor(true);
     }
     if (buildMode < 0 || buildMode > 2) {
@@ -210,10 +212,10 @@ void TDwnLoadEngine::DoCompress()
     if (TransferState != DwnTransfer::Idle)
         return;
     if (Lines.empty()) {
-        message(textLines(0, 21), dblOk, dmiError);
+        message(LangLookup::Lines(texts_, 0, 21), dblOk, dmiError);
         return;
     }
-    if (message(textLines(2, 16), dblYesNo, dmiConfirmation, {}, 0, 2) != 0)
+    if (message(LangLookup::Lines(texts_, 2, 16), dblYesNo, dmiConfirmation, {}, 0, 2) != 0)
         return;
     ui_.BusyCursor(true);
     ClearMarks();
@@ -247,13 +249,14 @@ void TDwnLoadEngine::DoSettings()
 {
     if (TransferState != DwnTransfer::Idle)
         return;
-    const int chosen = ui_.ChooseInverter(text(5, 0) + QStringLiteral("; ") + GetShortName(), InvAdr);
+    const int chosen =
+        ui_.ChooseInverter(LangLookup::Text(texts_, 5, 0) + QStringLiteral("; ") + GetShortName(), InvAdr);
     if (chosen < 0 || !prj_ || !prj_->GetInv(chosen))
         return;
     if (!OpList) {
         const int number = cfgNumberOf(chosen);
         if (number != CfgId && !Lines.empty()) {
-            message(textLines(0, 19), dblOk, dmiError);
+            message(LangLookup::Lines(texts_, 0, 19), dblOk, dmiError);
             return;
         }
         CfgId = number;

@@ -3,6 +3,7 @@
 
 #include "lists/dwn_load_engine.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/para_answer.h"
 #include "project/vortalin_prj.h"
@@ -51,15 +52,15 @@ void TDwnLoadEngine::startTransfer(uint8_t requested)
         return;
     if (!unattended) {
         if (Lines.empty()) {
-            message(textLines(0, 21), dblOk, dmiError);
+            message(LangLookup::Lines(texts_, 0, 21), dblOk, dmiError);
             return;
         }
         const int q = requested == DwnTransfer::DownloadReq ? 9 : requested == DwnTransfer::UploadReq ? 10 : 21;
-        if (message(textLines(2, q), dblYesNo, dmiConfirmation, QString::number(InvAdr), 0, 1) != 0)
+        if (message(LangLookup::Lines(texts_, 2, q), dblYesNo, dmiConfirmation, QString::number(InvAdr), 0, 1) != 0)
             return;
     } else if (Lines.empty()) {
         // Nothing to read: finished at once, without progress.
-        message(textLines(2, 2), dblOk, dmiInformation);
+        message(LangLookup::Lines(texts_, 2, 2), dblOk, dmiInformation);
         TransferState = DwnTransfer::Idle;
         return;
     }
@@ -69,7 +70,7 @@ void TDwnLoadEngine::startTransfer(uint8_t requested)
     TransferSchedState = Options.DwnHighPriority ? csExclusive : csPolled;
     setSchedState(TransferSchedState);
     if (SchedState != TransferSchedState) {
-        message(textLines(0, 23), dblOk, dmiError);
+        message(LangLookup::Lines(texts_, 0, 23), dblOk, dmiError);
         TransferState = DwnTransfer::Idle;
         notify_->ControlsEnabled(true);
     }
@@ -78,10 +79,12 @@ void TDwnLoadEngine::startTransfer(uint8_t requested)
 void TDwnLoadEngine::endTransfer(bool cancelled)
 {
     setSchedState(csPaused);
-    message(textLines(2, cancelled ? 4 : 2), dblOk, dmiInformation);
+    message(LangLookup::Lines(texts_, 2, cancelled ? 4 : 2), dblOk, dmiInformation);
     if (!cancelled && TransferState == DwnTransfer::Compare) {
         RemoveMarkedLines();
+        // The list left is no longer the file's.
         FileName.clear();
+        ReadFrom.clear();
         notifyCaption();
     }
     TransferState = DwnTransfer::Idle;
@@ -144,8 +147,8 @@ void TDwnLoadEngine::GiveNextReq(TReqRec& Req)
             : TransferState == DwnTransfer::DownloadReq          ? DwnTransfer::Download
                                                                  : DwnTransfer::Compare;
         IProgress& p = ui_.Progress();
-        p.Start(GetShortName(), text(0, 7));
-        p.SetText(text(2, 3));
+        p.Start(GetShortName(), LangLookup::Text(texts_, 0, 7));
+        p.SetText(LangLookup::Text(texts_, 2, 3));
         p.SetMax(int(Lines.size()));
     }
     const std::shared_ptr<TCfgRec> cfg = Cfg();
@@ -230,16 +233,16 @@ void TDwnLoadEngine::ReceiveAnswer(const TRecTel& Rsp, int Tag)
 
 void TDwnLoadEngine::errorDialog(const TRecTel& Rsp, int Tag)
 {
-    QStringList lines = textLines(0, 22);
-    lines << text(0, 27) + u' ' + QString::number(Tag);
+    QStringList lines = LangLookup::Lines(texts_, 0, 22);
+    lines << LangLookup::Text(texts_, 0, 27) + u' ' + QString::number(Tag);
     if (const TDwnEntry* line = GetDwnEntry(Tag)) {
         if (line->Para)
             lines << line->Para->GetIdText() + u' ' + line->Para->GetName(Language) + u'='
                     + line->Para->ValueToText(line->Value, Language, Options.Separator, Options.ShowDecValue);
         else
-            lines << text(0, 4) + u'=' + QString::number(line->Value);
+            lines << LangLookup::Text(texts_, 0, 4) + u'=' + QString::number(line->Value);
     }
-    lines << (texts_ ? texts_->GetErrorText(Rsp.Status) : QStringLiteral("Error Code %1").arg(Rsp.Status));
+    lines << (LangLookup::ErrorText(texts_, Rsp.Status));
     if (message(lines, dblIgnoreCancel, dmiInformation) == 1) {
         setSchedState(csPaused);
         TransferState = DwnTransfer::Idle;
@@ -282,7 +285,7 @@ void TDwnLoadEngine::doResetCfgList()
         notifyContext();
         return;
     }
-    message(textLines(0, 15), dblOk, dmiError);
-    message(textLines(2, 6), dblOk, dmiInformation, GetShortName());
+    message(LangLookup::Lines(texts_, 0, 15), dblOk, dmiError);
+    message(LangLookup::Lines(texts_, 2, 6), dblOk, dmiInformation, GetShortName());
     RequestClose();
 }

@@ -3,6 +3,7 @@
 // state of a minimised, restored and closed window.
 
 #include "lists/dwn_load_engine.h"
+#include "config/lang_lookup.h"
 
 #include "project/vortalin_prj.h"
 
@@ -19,7 +20,7 @@ bool TDwnLoadEngine::OpenFor(int Adr, const QString& Name)
     if (adr < 0) {
         // Said before any list exists: the message has no title.
         TDwnMessage m;
-        m.Lines = textLines(0, 15);
+        m.Lines = LangLookup::Lines(texts_, 0, 15);
         m.Buttons = dblOk;
         m.Icon = dmiError;
         ui_.Message(m);
@@ -36,7 +37,8 @@ bool TDwnLoadEngine::CloseQuery()
         return false;
     while (Modified) {
         const QString name = GetShortName();
-        const int a = message(textLines(2, 6) + textLines(0, 24), dblYesNoCancel, dmiConfirmation, name, 0, -1);
+        const int a = message(LangLookup::Lines(texts_, 2, 6) + LangLookup::Lines(texts_, 0, 24), dblYesNoCancel,
+                              dmiConfirmation, name, 0, -1);
         if (a == 2 || a < 0)
             return false;
         if (a == 1)

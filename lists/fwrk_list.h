@@ -6,6 +6,7 @@
 // them and forwards what the user does.
 
 #include "desktop/main_form.h"
+#include "dialogs/window_file.h"
 #include "lists/wrk_list_core.h"
 #include "lists/wrk_list_tools.h"
 
@@ -23,7 +24,7 @@ class TDragDrop;
 class TVortalinClpBrd;
 class TWrkListView;
 
-class TFWrkList : public QWidget {
+class TFWrkList : public QWidget, public IWindowFileName {
     Q_OBJECT
 public:
     static constexpr int DefaultWidth = 582;
@@ -45,6 +46,7 @@ public:
     int SaveToFile(const QString& Path) { return core_.SaveToFile(Path); }
     bool Save() { return core_.Save(); }
     bool SaveAs() { return core_.SaveAs(); }
+    QString WindowFileName() const override { return core_.LayoutFileName(); }
 
     // Column 6 takes the list's width less columns 0..5, at least 100.
     void FitRemarkColumn();

@@ -21,6 +21,10 @@ TListReadMessage ListReadMessage(const TListReadReport& r, const QString& File, 
         m.Lines = LangLookup::Lines(Texts, 4, 25);
         m.P2 = QString::number(r.Lines);
         return m;
+    case TListReadReport::stCut:
+        m.Lines = LangLookup::Lines(Texts, 0, 54);
+        m.P2 = QString::number(r.StopLine);
+        return m;
     case TListReadReport::stNone:
         break;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // How whole a list file read: the lines a reader had to drop, a line at
-// which it had to stop, or a file with nothing in it. Every list reader
+// which it had to stop (a last line without its line end among them), or a
+// file with nothing in it. Every list reader
 // (work list, trace, download, operator and older download lists) gives
 // one; the window's core keeps it. A list that did not read whole is shown,
 // but never bound to its file, so that no plain Save replaces the file with
@@ -21,6 +22,8 @@ struct TListReadReport {
         stBadWidth,   // a work list's column width is not a number (StopLine)
         stNotNumber,  // a trace file's line is not a number (StopLine)
         stOddLines,   // a trace file of an odd number of lines (Lines): nothing read
+        stCut,        // the last line lacks its line end (StopLine): the file may
+                      // be cut off, so that line is not taken
     };
 
     int FirstBadLine = 0;  // 1-based number of the first dropped line; 0: none
@@ -44,7 +47,7 @@ struct TListReadReport {
 };
 
 // The message of a list that did not read whole: its lines (language texts
-// by section and index, "???" without texts) and its parameters, "@P1" the
+// by section and index, read through config/lang_lookup.h) and its parameters, "@P1" the
 // file. Nothing for a report that read whole or one of a file that could
 // not be read (its reader's caller says that with the system's reason).
 struct TListReadMessage {

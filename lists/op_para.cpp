@@ -1,6 +1,7 @@
 #include "lists/op_para.h"
 
 #include "desktop/max_placement.h"
+#include "config/lang_lookup.h"
 #include "dialogs/report_view.h"
 #include "lists/op_para_glyph.h"
 #include "lists/val_edit.h"
@@ -29,9 +30,8 @@ Top_para* CreateOpPara(const TOpParaEnv& Env, int InvAdr, int Language)
     }
     if (c.Slot < 0) {
         const TVortalinText* t = Env.Texts;
-        const QStringList lines =
-            t && t->GetStrings(2, 13) ? *t->GetStrings(2, 13) : QStringList{QStringLiteral("???")};
-        const QStringList ok{QStringLiteral("0") + (t ? t->GetText(0, 6) : QStringLiteral("???"))};
+        const QStringList lines = LangLookup::Lines(t, 2, 13);
+        const QStringList ok{QStringLiteral("0") + LangLookup::Text(t, 0, 6)};
         Env.ShowMessage(lines, ok, QString(), dmiInformation, {}, {}, {}, 0, -1);
         return nullptr;
     }
@@ -108,7 +108,8 @@ Top_para::Top_para(const TOpParaEnv& Env, QWidget* owner, int InvAdr, int Langua
         c.SetInteraction(env_.MakeInteraction(this));
 
     model_ = new TOpParaModel(c, this);
-    model_->Captions = {c.text(2, 19), c.text(0, 2), c.text(0, 1), c.text(0, 3)};
+    model_->Captions = {LangLookup::Text(c.Texts, 2, 19), LangLookup::Text(c.Texts, 0, 2),
+                        LangLookup::Text(c.Texts, 0, 1), LangLookup::Text(c.Texts, 0, 3)};
     ListView1 = new QTableView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpReportView(ListView1, model_, QAbstractItemView::SingleSelection);
@@ -135,8 +136,9 @@ Top_para::Top_para(const TOpParaEnv& Env, QWidget* owner, int InvAdr, int Langua
     };
     c.OnDetachEditor = [this] { detachEditor(); };
     OpFuncs.Owner = this;
-    ContextItems.Add(c.text(10, 1));
-    TContextItem& inv = ContextItems.Add(c.text(0, 0), [this](QObject*) { DoSettings(); }, c.text(0, 0));
+    ContextItems.Add(LangLookup::Text(c.Texts, 10, 1));
+    TContextItem& inv = ContextItems.Add(
+        LangLookup::Text(c.Texts, 0, 0), [this](QObject*) { DoSettings(); }, LangLookup::Text(c.Texts, 0, 0));
     inv.Glyph = InverterGlyph();
     SetCaption();
     c.SetScheduler(env_.Scheduler, this);

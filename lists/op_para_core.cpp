@@ -1,6 +1,7 @@
 #include "lists/op_para_core.h"
 
 #include "config/file_reason.h"
+#include "config/lang_lookup.h"
 #include "config/cfg_read_inverter.h"
 #include "config/para_answer.h"
 #include "config/vortalin_help.h"
@@ -41,18 +42,6 @@ TOpParaCore::~TOpParaCore()
 void TOpParaCore::SetInteraction(std::shared_ptr<IOpParaInteraction> ui)
 {
     ui_ = ui ? std::move(ui) : std::make_shared<NoOpParaInteraction>();
-}
-
-QString TOpParaCore::text(int s, int i) const
-{
-    return Texts ? Texts->GetText(s, i) : QStringLiteral("???");
-}
-
-QStringList TOpParaCore::textLines(int s, int i) const
-{
-    if (const QStringList* l = Texts ? Texts->GetStrings(s, i) : nullptr)
-        return *l;
-    return {QStringLiteral("???")};
 }
 
 int TOpParaCore::message(const QStringList& lines, int buttons, int icon, const QString& title,
@@ -142,7 +131,8 @@ void TOpParaCore::GiveNextReq(TReqRec& Req)
             setSaveSlots(true);
         } else {
             ReqState = rqNone;
-            message(textLines(10, 0), dblOk, dmiError, text(10, 1), QString::number(InvAdr));
+            message(LangLookup::Lines(Texts, 10, 0), dblOk, dmiError, LangLookup::Text(Texts, 10, 1),
+                    QString::number(InvAdr));
             return;
         }
     }
@@ -305,7 +295,7 @@ void TOpParaCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
                 LastId = v;
             }
         } else {
-            row.ValueText = Texts ? Texts->GetErrorText(Rsp.Status) : QStringLiteral("Error Code %1").arg(Rsp.Status);
+            row.ValueText = LangLookup::ErrorText(Texts, Rsp.Status);
             rec.ValueValid = false;
             row.ValueRead = false;
             if (OnRowChanged)
@@ -349,13 +339,14 @@ QString TOpParaCore::Caption() const
 {
     const TPrjInvRec* inv = Project ? Project->GetInv(InvAdr) : nullptr;
     if (!inv || inv->GetName().trimmed().isEmpty())
-        return text(5, 44) + QStringLiteral(" - ") + text(0, 0) + u':' + QString::number(InvAdr);
-    return text(5, 44) + QStringLiteral(" - ") + inv->GetName();
+        return LangLookup::Text(Texts, 5, 44) + QStringLiteral(" - ") + LangLookup::Text(Texts, 0, 0) + u':' +
+            QString::number(InvAdr);
+    return LangLookup::Text(Texts, 5, 44) + QStringLiteral(" - ") + inv->GetName();
 }
 
 void TOpParaCore::DoSettings()
 {
-    const int a = ui_->ChooseInverter(text(5, 44), InvAdr);
+    const int a = ui_->ChooseInverter(LangLookup::Text(Texts, 5, 44), InvAdr);
     if (a < 0 || a >= kPrjInvCount)
         return;
     InvAdr = a;
@@ -375,7 +366,8 @@ bool TOpParaCore::EditArgs(int Row, TOpEditArgs& Args) const
     Args.SetSel = row.Rec->SetMask;
     Args.Inverter = InvAdr;
     Args.Para = row.Rec;
-    Args.Label = row.Name + QStringLiteral("; ") + Caption() + QStringLiteral("; ") + text(0, 2) + u' ' + row.SetText;
+    Args.Label = row.Name + QStringLiteral("; ") + Caption() + QStringLiteral("; ") + LangLookup::Text(Texts, 0, 2) +
+        u' ' + row.SetText;
     Args.Value = v;
     return true;
 }
@@ -390,14 +382,15 @@ int TOpParaCore::SaveData(const QString& Name)
     if (target.isEmpty()) {
         TSaveDlgOptions o;
         o.DefaultExt = QStringLiteral("op5");
-        o.Filter = text(5, 41) + QStringLiteral("(*.op5)|*.op5");
+        o.Filter = LangLookup::Text(Texts, 5, 41) + QStringLiteral("(*.op5)|*.op5");
         o.InitialDir = DataPath;
         const QString chosen = ui_->ChooseSaveFile(o);
         if (chosen.isEmpty())
             return 1;
         target = ChangeExt(chosen, QStringLiteral("op5"));
-        if (QFileInfo::exists(target)
-            && message(textLines(0, 13), dblYesNo, dmiConfirmation, text(10, 1), target) != 0)
+        if (QFileInfo::exists(target) &&
+            message(LangLookup::Lines(Texts, 0, 13), dblYesNo, dmiConfirmation, LangLookup::Text(Texts, 10, 1),
+                    target) != 0)
             return 1;
     }
     std::vector<TOpParaRow> out;
@@ -413,6 +406,7 @@ int TOpParaCore::SaveData(const QString& Name)
     }
     const TSaveResult r = WriteOpParaList(target, rows_.front().Rec->Value, out);
     if (!r.Ok())
-        message(FileReason::SaveFailureLines(Texts, textLines(7, 58), r), dblOk, dmiError, QString(), target);
+        message(FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 7, 58), r), dblOk, dmiError, QString(),
+                target);
     return r.Code;
 }

@@ -154,10 +154,6 @@ public:
     int SaveData(const QString& Name);
     void DoSaveAs() { SaveData(QString()); }
 
-    // Texts, "???" when missing.
-    QString text(int s, int i) const;
-    QStringList textLines(int s, int i) const;
-
 private:
     void reset();
     void freeRows();

@@ -1,5 +1,7 @@
 #include "lists/val_edit_core.h"
 
+#include "config/lang_lookup.h"
+
 #include <bit>
 #include <limits>
 
@@ -175,7 +177,7 @@ void TValEditCore::showError(int Status, bool RangeForm)
 {
     QString line;
     if (Texts)
-        line = Texts->GetErrorText(Status);
+        line = LangLookup::ErrorText(Texts, Status);
     else
         line = (RangeForm ? QStringLiteral("Error code : ") : QStringLiteral("Error code :")) + QString::number(Status);
     // Asked by the scheduler's call.
@@ -254,7 +256,7 @@ void TValEditCore::ReceiveAnswer(const TRecTel& Rsp, int Tag)
         return;
     OrgValue = s.Value;
     if (Para && (Para->Flags & ParaFlag::ConfirmWrite)) {
-        const QString line = Texts ? Texts->GetErrorText(18) : QStringLiteral("Operation succesfully executed");
+        const QString line = LangLookup::ErrorText(Texts, 18);
         Interaction().Tell({line}, OkButtons, QString(), pmiInformation, QString(), QString(), QString());
     }
     if (CloseOnOK)

@@ -199,6 +199,7 @@ int TWrkListCore::LoadFromFile(const QString& Path)
     ClearRows();
     Comments.clear();
     LoadReport = {};
+    ReadFrom = Path;
     QFile f(Path);
     if (!f.open(QIODevice::ReadOnly)) {
         LoadReport.Stop = TListReadReport::stNotRead;

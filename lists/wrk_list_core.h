@@ -38,6 +38,12 @@ public:
     // ---- state
     const int WindowNo;
     QString FileName;
+    // The file the list was last read from, whole or not. A saved project
+    // layout keeps it even while the list is not bound to it, so that the
+    // project opens it again and says again what is wrong with it.
+    QString ReadFrom;
+    // The file a saved layout records: the bound file, else the one read.
+    QString LayoutFileName() const { return FileName.isEmpty() ? ReadFrom : FileName; }
     bool Modified = false;
     int SchSlot() const { return client_.Slot(); }
     int WantedState = csPaused;

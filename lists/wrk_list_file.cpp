@@ -26,6 +26,23 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// The file's whole lines; a last line without its line end (the file was cut
+// off) is none of them: its number goes to CutLine (0: none).
+QStringList wholeLines(const QByteArray& bytes, int& CutLine)
+{
+    QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
+    CutLine = 0;
+    if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n')) {
+        CutLine = int(lines.size());
+        lines.removeLast();
+    }
+    return lines;
+}
+
+} // namespace
+
 bool ParseDec(QStringView text, int32_t& out)
 {
     qsizetype i = 0;
@@ -134,8 +151,9 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
     std::array<bool, 6> seen{};
     int lineNo = 0;
     bool anything = false;
-    const QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
-    out.Report.Lines = int(lines.size());
+    int cutLine = 0;
+    const QStringList lines = wholeLines(bytes, cutLine);
+    out.Report.Lines = cutLine ? cutLine : int(lines.size());
     for (const QString& line : lines) {
         ++lineNo;
         const QString t = line.trimmed();
@@ -174,19 +192,25 @@ WrkFileContent ReadWrkFile(const QByteArray& bytes)
         else
             out.Report.Drop(lineNo);
     }
-    out.Report.Empty = !anything;
+    out.Report.Empty = !anything && !cutLine;
+    if (cutLine)
+        out.Report.StopAt(TListReadReport::stCut, cutLine);
     return out;
 }
 
 TraceFileContent ReadTraceFile(const QByteArray& bytes)
 {
     TraceFileContent out;
-    const QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
-    out.Report.Lines = int(lines.size());
-    out.Report.Empty = std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
+    int cutLine = 0;
+    const QStringList lines = wholeLines(bytes, cutLine);
+    out.Report.Lines = cutLine ? cutLine : int(lines.size());
+    // No line at all is an even number of lines: an empty list, read whole.
+    out.Report.Empty = !cutLine && !lines.isEmpty()
+        && std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
     if (out.Report.Empty)
         return out;
-    if (lines.size() % 2 != 0) {
+    // A cut file's count says nothing: the pairs before the cut line are read.
+    if (!cutLine && lines.size() % 2 != 0) {
         out.Report.StopAt(TListReadReport::stOddLines, 0);
         return out;
     }
@@ -204,6 +228,8 @@ TraceFileContent ReadTraceFile(const QByteArray& bytes)
         row->SetSel = -1;
         out.Rows.push_back(std::move(row));
     }
+    if (cutLine)
+        out.Report.StopAt(TListReadReport::stCut, cutLine);
     return out;
 }
 

@@ -42,7 +42,8 @@ QStringList MemoCommentLines(const QString& Memo);
 // What a work-list file holds, as far as it could be read.
 struct WrkFileContent {
     // The row lines dropped (not integers), a column width that is not a
-    // number (reading stopped there), or a file of blank lines only.
+    // number (reading stopped there), a file of blank lines only, or a last
+    // line without its line end (not taken).
     TListReadReport Report;
     std::array<std::optional<int>, 6> Widths;
     QStringList Comments;
@@ -51,9 +52,11 @@ struct WrkFileContent {
 WrkFileContent ReadWrkFile(const QByteArray& bytes);
 
 // Pairs of lines, inverter address then parameter address. The report
-// stops at an odd line count (no rows at all) or at a line that is not a
-// number (the rows before it are kept); a file of blank lines only is
-// empty. Rows get set selector -1; no range check.
+// stops at an odd line count (no rows at all), at a line that is not a
+// number (the rows before it are kept) or at a last line without its line
+// end (the pairs before it are kept); a file of blank lines only is empty,
+// one of no line at all an empty list read whole. Rows get set selector -1;
+// no range check.
 struct TraceFileContent {
     TListReadReport Report;
     std::vector<std::shared_ptr<TWrkListItem>> Rows;

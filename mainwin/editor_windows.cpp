@@ -1,5 +1,7 @@
 #include "mainwin/editor_windows.h"
 
+#include "config/lang_lookup.h"
+
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/window_tools.h"
@@ -41,8 +43,8 @@ TEditorWindows::~TEditorWindows()
 
 void TEditorWindows::SetUp(const TVortalinText& t, const TProgCfg& cfg, TVortalinPrj* Prj, TScheduler* Sch)
 {
-    const QString ok = t.GetText(0, 6);
-    const QString cancel = t.GetText(0, 7);
+    const QString ok = LangLookup::Text(&t, 0, 6);
+    const QString cancel = LangLookup::Text(&t, 0, 7);
     {
         TfrmValEdit* v = valEdit_.get();
         v->Connect(Sch, Prj);
@@ -57,7 +59,7 @@ void TEditorWindows::SetUp(const TVortalinText& t, const TProgCfg& cfg, TVortali
         c.CloseOnCancel = cfg.CloseOnCancel;
         v->SetOkText(ok);
         v->SetCancelText(cancel);
-        v->SetCaptionText(t.GetText(5, 3));
+        v->SetCaptionText(LangLookup::Text(&t, 5, 3));
     }
     {
         TfrmAdrEdit* a = adrEdit_.get();
@@ -67,9 +69,9 @@ void TEditorWindows::SetUp(const TVortalinText& t, const TProgCfg& cfg, TVortali
         a->CloseOnCancel = cfg.CloseOnCancel;
         a->SetOkText(ok);
         a->SetCancelText(cancel);
-        a->SetCaptionText(t.GetText(5, 1));
-        a->SetDirectText(t.GetText(0, 32));
-        a->SetListText(t.GetText(0, 33));
+        a->SetCaptionText(LangLookup::Text(&t, 5, 1));
+        a->SetDirectText(LangLookup::Text(&t, 0, 32));
+        a->SetListText(LangLookup::Text(&t, 0, 33));
     }
     {
         TfrmSetEdit* s = setEdit_.get();
@@ -77,11 +79,11 @@ void TEditorWindows::SetUp(const TVortalinText& t, const TProgCfg& cfg, TVortali
         s->CloseOnCancel = cfg.CloseOnCancel;
         s->SetOkText(ok);
         s->SetCancelText(cancel);
-        s->SetCaptionText(t.GetText(5, 2));
-        s->SetEnhancedText(t.GetText(0, 36));
-        s->SetActualText(t.GetText(0, 37));
-        s->SetIndirectText(t.GetText(0, 38));
-        s->SetAllText(t.GetText(0, 31));
+        s->SetCaptionText(LangLookup::Text(&t, 5, 2));
+        s->SetEnhancedText(LangLookup::Text(&t, 0, 36));
+        s->SetActualText(LangLookup::Text(&t, 0, 37));
+        s->SetIndirectText(LangLookup::Text(&t, 0, 38));
+        s->SetAllText(LangLookup::Text(&t, 0, 31));
     }
     {
         TfrmRemEdit* r = remEdit_.get();
@@ -89,7 +91,7 @@ void TEditorWindows::SetUp(const TVortalinText& t, const TProgCfg& cfg, TVortali
         r->CloseOnCancel = cfg.CloseOnCancel;
         r->SetOkText(ok);
         r->SetCancelText(cancel);
-        r->SetCaptionText(t.GetText(5, 4));
+        r->SetCaptionText(LangLookup::Text(&t, 5, 4));
     }
     {
         TfrmModeEdit* m = modeEdit_.get();
@@ -114,15 +116,15 @@ void TEditorWindows::HandTo(TWindowTools& Tools) const
 void TEditorWindows::SetUpPrintWindow(const TVortalinText& t, const TProgCfg& cfg)
 {
     TFrmvortalinprint* p = print_.get();
-    p->Setprtbtn->setText(t.GetText(6, 0));
-    p->SetFontBtn->setText(t.GetText(6, 1));
-    p->printbtn->setText(t.GetText(0, 6));
-    p->cancelbtn->setText(t.GetText(0, 7));
-    p->GroupBox1->setTitle(t.GetText(6, 2));
-    p->GroupBox2->setTitle(t.GetText(6, 3));
-    p->GroupBox3->setTitle(t.GetText(6, 4));
-    p->Label2->setText(t.GetText(6, 5));
-    p->Label3->setText(t.GetText(6, 6));
+    p->Setprtbtn->setText(LangLookup::Text(&t, 6, 0));
+    p->SetFontBtn->setText(LangLookup::Text(&t, 6, 1));
+    p->printbtn->setText(LangLookup::Text(&t, 0, 6));
+    p->cancelbtn->setText(LangLookup::Text(&t, 0, 7));
+    p->GroupBox1->setTitle(LangLookup::Text(&t, 6, 2));
+    p->GroupBox2->setTitle(LangLookup::Text(&t, 6, 3));
+    p->GroupBox3->setTitle(LangLookup::Text(&t, 6, 4));
+    p->Label2->setText(LangLookup::Text(&t, 6, 5));
+    p->Label3->setText(LangLookup::Text(&t, 6, 6));
     // Printed without a printer, a job becomes a PDF file in the data folder.
     p->SetDataPath(cfg.DataPath);
 }

@@ -1,6 +1,7 @@
 #include "mainwin/fbs_comm_logic.h"
 
 #include "config/answer_fields.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "project/vortalin_prj.h"
 
@@ -31,7 +32,7 @@ TFbsCommLogic::~TFbsCommLogic() = default;
 
 QString TFbsCommLogic::ErrorText(int Status) const
 {
-    return Texts() ? Texts()->GetErrorText(Status) : QString::number(Status);
+    return LangLookup::ErrorText(Texts(), Status);
 }
 
 int TFbsCommLogic::ParseNumber(const QString& Text, int Width)
@@ -62,7 +63,7 @@ QString TFbsCommLogic::GetCaption() const
         if (const TPrjInvRec* inv = prj->GetInv(FInvAdr); inv && !inv->GetName().trimmed().isEmpty())
             return head + inv->GetName();
     }
-    const QString word = Texts() ? Texts()->GetText(0, 0) : QString();
+    const QString word = LangLookup::Text(Texts(), 0, 0);
     return head + word + QLatin1Char(':') + QString::number(FInvAdr);
 }
 
@@ -94,7 +95,7 @@ void TFbsCommLogic::Closed()
 
 void TFbsCommLogic::InverterClicked()
 {
-    const QString word = Texts() ? Texts()->GetText(5, 0) : QString();
+    const QString word = LangLookup::Text(Texts(), 5, 0);
     int16_t adr = int16_t(FInvAdr);
     if (FUi.SelectInv(word + QStringLiteral("; ") + QString::number(FInvAdr), adr) == 1) {
         FInvAdr = adr;

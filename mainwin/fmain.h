@@ -228,8 +228,6 @@ private:
     void pushPrjTexts();
     void openStartProject();
     void finishStartup();
-    // The lines of a multi-line language text ("???" when it is missing).
-    QStringList textLines(int Section, int Index) const;
     void pushTexts();
     void pushMainTexts();
     // Gives every entry of the menu a letter of its own.
@@ -242,6 +240,9 @@ private:
     // False when it did not load.
     bool loadProject(const QString& file, const QString& title);
     bool askSaveModified();
+    // Quit's save of the modified project: under its name, then, while it
+    // is not written, under another name or not at all as the user chooses.
+    void saveProjectAtQuit();
     bool startupFailed(const QString& text);
     int currentInv() const;
     // Places w as rec says; Normal: the margins of its normal frame when it

@@ -1,5 +1,7 @@
 // The main window: menu commands.
 #include "mainwin/fmain.h"
+
+#include "config/lang_lookup.h"
 #include "mainwin/fmain_helpers.h"
 
 #include "comm/prot_sel.h"
@@ -38,9 +40,8 @@ bool TFMain::askSaveModified()
     TVortalinPrj& prj = *project_;
     if (!prj.Modified)
         return true;
-    const QStringList* msg = langTexts_->GetStrings(7, 47);
-    if (ui_->Message(msg ? *msg : QStringList{}, ButtonList(2), langTexts_->GetText(5, 33), icInformation, {}, {}, {},
-                     0, 1) != 0)
+    if (ui_->Message(LangLookup::Lines(langTexts_.get(), 7, 47), ButtonList(2),
+                     LangLookup::Text(langTexts_.get(), 5, 33), icInformation, {}, {}, {}, 0, 1) != 0)
         return true;
     QString name = prj.FileName;
     if (name.isEmpty()) {
@@ -68,8 +69,8 @@ void TFMain::NewProject()
     // A new project from the default-project settings; a failure lets the
     // user end the program.
     if (newPrjFromSettings() != 0) {
-        const QStringList* msg = langTexts_->GetStrings(0, 46);
-        if (ui_->Message(msg ? *msg : QStringList{}, ButtonList(2), QString(), icInformation, {}, {}, {}, 0, 1) == 1)
+        if (ui_->Message(LangLookup::Lines(langTexts_.get(), 0, 46), ButtonList(2), QString(), icInformation, {}, {},
+                         {}, 0, 1) == 1)
             close();
     }
     // Both serial rates back into the settings, as at start-up.
@@ -111,7 +112,7 @@ void TFMain::ToggleHexDisplay()
 void TFMain::SaveParas()
 {
     int16_t inv = int16_t(currentInv());
-    if (InvSel->SelectInv(langTexts_->GetText(0, 45), inv) == 1)
+    if (InvSel->SelectInv(LangLookup::Text(langTexts_.get(), 0, 45), inv) == 1)
         Kinds.DwnLoad->SaveParas(inv, progCfg_->lng);
 }
 
@@ -128,8 +129,7 @@ void TFMain::openHelpPage(const QUrl& Url)
     if (ui_->OpenUrl(Url))
         return;
     // No program on this desktop takes the page: say which one it was.
-    const QStringList* msg = langTexts_->GetStrings(5, 48);
-    ui_->Message(msg ? *msg : QStringList{langTexts_->GetText(5, 48)}, ButtonList(1), progCfg_->AppName, icError,
+    ui_->Message(LangLookup::Lines(langTexts_.get(), 5, 48), ButtonList(1), progCfg_->AppName, icError,
                  QDir::toNativeSeparators(Url.toLocalFile()), {}, {}, 0, 0);
 }
 

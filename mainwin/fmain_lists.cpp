@@ -2,6 +2,8 @@
 // object, the work-list manager and the inverter choice.
 #include "mainwin/fmain.h"
 
+#include "config/lang_lookup.h"
+
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/drag_drop.h"
@@ -67,12 +69,12 @@ void TFMain::pushListTexts()
     m.SetProject(project_);
     m.SetVortalinClipBoard(ClpBrd);
     m.SetDragDropObj(DragDrop);
-    m.SetOnGetErrorText([this](int code) { return langTexts_->GetErrorText(code); });
+    m.SetOnGetErrorText([this](int code) { return LangLookup::ErrorText(langTexts_.get(), code); });
     listSettingsChanged(cfg);
 
-    InvSel->SetOkText(t.GetText(0, 6));
-    InvSel->SetCancelText(t.GetText(0, 7));
-    InvSel->SetCaptionText(t.GetText(5, 0));
+    InvSel->SetOkText(LangLookup::Text(&t, 0, 6));
+    InvSel->SetCancelText(LangLookup::Text(&t, 0, 7));
+    InvSel->SetCaptionText(LangLookup::Text(&t, 5, 0));
     InvSel->SetProject(project_);
 }
 

@@ -1,6 +1,8 @@
 // The main window: opening files by their kind, from the Open command and
 // from the project explorer's requests.
 #include "mainwin/fmain.h"
+
+#include "config/lang_lookup.h"
 #include "mainwin/file_kind.h"
 #include "mainwin/prj_load_message.h"
 
@@ -17,9 +19,8 @@
 
 void TFMain::showListOpenError()
 {
-    const QStringList* msg = langTexts_->GetStrings(4, 21);
-    ui_->Message(msg ? *msg : QStringList{}, ButtonList(1), langTexts_->GetText(5, 10), icInformation, {}, {}, {}, 0,
-                 -1);
+    ui_->Message(LangLookup::Lines(langTexts_.get(), 4, 21), ButtonList(1), LangLookup::Text(langTexts_.get(), 5, 10),
+                 icInformation, {}, {}, {}, 0, -1);
 }
 
 bool TFMain::loadProject(const QString& file, const QString& title)
@@ -56,9 +57,9 @@ void TFMain::OpenFile()
         scheduler_->Detach();
         // The box that says why the file did not load is headed by the
         // command, as is the one for a list that does not open.
-        if (!loadProject(file, langTexts_->GetText(5, 10)) && newPrjFromSettings() != 0) {
-            const QStringList* msg = langTexts_->GetStrings(0, 42);
-            ui_->Message(msg ? *msg : QStringList{}, ButtonList(1), QString(), icInformation, {}, {}, {}, 0, -1);
+        if (!loadProject(file, LangLookup::Text(langTexts_.get(), 5, 10)) && newPrjFromSettings() != 0) {
+            ui_->Message(LangLookup::Lines(langTexts_.get(), 0, 42), ButtonList(1), QString(), icInformation, {}, {},
+                         {}, 0, -1);
             close();
             return;
         }
@@ -85,8 +86,8 @@ void TFMain::OpenFile()
 // the user learns which kinds it opens rather than seeing nothing happen.
 void TFMain::showOtherKindMessage(const QString& file)
 {
-    ui_->Message(FileReason::Lines(langTexts_.get(), FileReason::OtherKind), ButtonList(1), langTexts_->GetText(5, 10),
-                 icInformation, file, {}, {}, 0, -1);
+    ui_->Message(FileReason::Lines(langTexts_.get(), FileReason::OtherKind), ButtonList(1),
+                 LangLookup::Text(langTexts_.get(), 5, 10), icInformation, file, {}, {}, 0, -1);
 }
 
 void TFMain::PrjChgReq(QObject*, int Chg, const QString& Data)

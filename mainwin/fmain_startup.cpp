@@ -1,12 +1,16 @@
 // The main window: start-up sequence, bar placement, shutdown and focus.
 #include "mainwin/fmain.h"
+
+#include "config/lang_lookup.h"
 #include "mainwin/bar_menu_keys.h"
 #include "mainwin/fmain_helpers.h"
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
+#include "config/store_save.h"
 #include "desktop/shared_objects.h"
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
@@ -132,12 +136,6 @@ void TFMain::FormShow()
     finishStartup();
 }
 
-QStringList TFMain::textLines(int s, int i) const
-{
-    const QStringList* l = langTexts_->GetStrings(s, i);
-    return l ? *l : QStringList{QStringLiteral("???")};
-}
-
 bool TFMain::loadSettings()
 {
     TProgCfg& cfg = *progCfg_;
@@ -206,8 +204,8 @@ bool TFMain::holdSingleInstance()
 {
     const TVortalinText& t = *langTexts_;
     if (Mutex.Acquire(QLatin1String(MutexName)) == TSingleInstanceLock::lrAlreadyExists) {
-        ui_->Message(textLines(0, 43), {QStringLiteral("0") + t.GetText(0, 6)}, progCfg_->AppName, icInformation,
-                     {}, {}, {}, 0, -1);
+        ui_->Message(LangLookup::Lines(langTexts_.get(), 0, 43), {QStringLiteral("0") + LangLookup::Text(&t, 0, 6)},
+                     progCfg_->AppName, icInformation, {}, {}, {}, 0, -1);
         inStartup_ = false;
         ui_->Terminate(1);
         return false;
@@ -219,13 +217,17 @@ bool TFMain::holdSingleInstance()
 void TFMain::fillButtonLists()
 {
     const TVortalinText& t = *langTexts_;
-    ButtonLists[0] = {QStringLiteral("0") + t.GetText(0, 6)};
-    ButtonLists[1] = {QStringLiteral("3") + t.GetText(0, 8), QStringLiteral("4") + t.GetText(0, 9)};
-    ButtonLists[2] = {QStringLiteral("8") + t.GetText(0, 10), QStringLiteral("6") + t.GetText(0, 7)};
-    ButtonLists[3] = {QStringLiteral("3") + t.GetText(0, 8), QStringLiteral("4") + t.GetText(0, 9),
-                      QStringLiteral("6") + t.GetText(0, 7)};
-    ButtonLists[4] = {QStringLiteral(":") + t.GetText(2, 23), QStringLiteral(":") + t.GetText(2, 24),
-                      QStringLiteral(":") + t.GetText(2, 25)};
+    ButtonLists[0] = {QStringLiteral("0") + LangLookup::Text(&t, 0, 6)};
+    ButtonLists[1] = {QStringLiteral("3") + LangLookup::Text(&t, 0, 8),
+                      QStringLiteral("4") + LangLookup::Text(&t, 0, 9)};
+    ButtonLists[2] = {QStringLiteral("8") + LangLookup::Text(&t, 0, 10),
+                      QStringLiteral("6") + LangLookup::Text(&t, 0, 7)};
+    ButtonLists[3] = {QStringLiteral("3") + LangLookup::Text(&t, 0, 8),
+                      QStringLiteral("4") + LangLookup::Text(&t, 0, 9),
+                      QStringLiteral("6") + LangLookup::Text(&t, 0, 7)};
+    ButtonLists[4] = {QStringLiteral(":") + LangLookup::Text(&t, 2, 23),
+                      QStringLiteral(":") + LangLookup::Text(&t, 2, 24),
+                      QStringLiteral(":") + LangLookup::Text(&t, 2, 25)};
 }
 
 // The project: its dialogs, drivers, scheduler, events and folders.
@@ -252,10 +254,10 @@ void TFMain::pushPrjTexts()
     TVortalinPrj& prj = *project_;
     // The project, its dialog rows and its messages read their texts by key.
     prj.SetTexts(&t);
-    prj.ReadTitle = t.GetText(7, 38);
-    prj.LoadTitle = t.GetText(7, 38);
-    prj.GroupText = t.GetText(7, 37);
-    prj.CancelText = t.GetText(7, 10);
+    prj.ReadTitle = LangLookup::Text(&t, 7, 38);
+    prj.LoadTitle = LangLookup::Text(&t, 7, 38);
+    prj.GroupText = LangLookup::Text(&t, 7, 37);
+    prj.CancelText = LangLookup::Text(&t, 7, 10);
 }
 
 // The project named on the command line, or a new one from the
@@ -286,7 +288,9 @@ void TFMain::openStartProject()
         }
         break;
     }
-    if (rc != 0 && ui_->Message(textLines(0, 46), ButtonList(2), QString(), icInformation, {}, {}, {}, 0, 1) == 1) {
+    if (rc != 0 &&
+        ui_->Message(LangLookup::Lines(langTexts_.get(), 0, 46), ButtonList(2), QString(), icInformation, {}, {}, {}, 0,
+                     1) == 1) {
         exitStatus_ = 1;
         closeRequested_ = true;
     }
@@ -327,42 +331,43 @@ void TFMain::pushTexts()
 void TFMain::pushMainTexts()
 {
     const TVortalinText& t = *langTexts_;
-    MenuFile1->setTitle(t.GetText(5, 21));
-    MenuNewProject1->setText(t.GetText(3, 0));
-    MenuNewDownloadList1->setText(t.GetText(2, 12));
-    MenuNewWorkList1->setText(t.GetText(4, 7));
-    MenusaveParas->setText(t.GetText(5, 46));
-    MenuSaveAs1->setText(t.GetText(5, 12));
-    MenuPrint1->setText(t.GetText(5, 13));
-    MenuQuit1->setText(t.GetText(5, 25));
-    MenuEdit1->setTitle(t.GetText(5, 22));
-    MenuMarkAll1->setText(t.GetText(5, 9));
-    MenuSearch1->setText(t.GetText(5, 28));
-    MenuDefaultSettings1->setText(t.GetText(5, 26));
-    MenuChangeProject1->setText(t.GetText(5, 27));
-    MenuView1->setTitle(t.GetText(5, 23));
-    MenuHelp1->setTitle(t.GetText(5, 24));
-    MenuSavePrj->setText(t.GetText(5, 33));
-    MenuSavePrjAs->setText(t.GetText(5, 34));
-    MenuCopyPrj->setText(t.GetText(5, 35));
-    MenuPrjExpl->setText(t.GetText(3, 73));
-    MenuInverterScope->setText(t.GetText(1, 44));
-    MenuOperatorParameter->setText(t.GetText(5, 44));
-    MenuQuintel->setText(t.GetText(5, 47));
-    MenuHexdisplay->setText(t.GetText(5, 42));
-    miWindows->setTitle(t.GetText(5, 29));
-    miArrangeVertical->setText(t.GetText(5, 30));
-    miArrangeHorizontal->setText(t.GetText(5, 31));
-    miArrangeOverlapped->setText(t.GetText(5, 32));
-    MiNext->setText(t.GetText(5, 45));
-    miInhalt->setText(t.GetText(5, 36));
-    miHowTo->setText(t.GetText(5, 37));
-    miInvManuals->setText(t.GetText(5, 39));
-    HelpAboutItem->setText(t.GetText(5, 40));
+    MenuFile1->setTitle(LangLookup::Text(&t, 5, 21));
+    MenuNewProject1->setText(LangLookup::Text(&t, 3, 0));
+    MenuNewDownloadList1->setText(LangLookup::Text(&t, 2, 12));
+    MenuNewWorkList1->setText(LangLookup::Text(&t, 4, 7));
+    MenusaveParas->setText(LangLookup::Text(&t, 5, 46));
+    MenuSaveAs1->setText(LangLookup::Text(&t, 5, 12));
+    MenuPrint1->setText(LangLookup::Text(&t, 5, 13));
+    MenuQuit1->setText(LangLookup::Text(&t, 5, 25));
+    MenuEdit1->setTitle(LangLookup::Text(&t, 5, 22));
+    MenuMarkAll1->setText(LangLookup::Text(&t, 5, 9));
+    MenuSearch1->setText(LangLookup::Text(&t, 5, 28));
+    MenuDefaultSettings1->setText(LangLookup::Text(&t, 5, 26));
+    MenuChangeProject1->setText(LangLookup::Text(&t, 5, 27));
+    MenuView1->setTitle(LangLookup::Text(&t, 5, 23));
+    MenuHelp1->setTitle(LangLookup::Text(&t, 5, 24));
+    MenuSavePrj->setText(LangLookup::Text(&t, 5, 33));
+    MenuSavePrjAs->setText(LangLookup::Text(&t, 5, 34));
+    MenuCopyPrj->setText(LangLookup::Text(&t, 5, 35));
+    MenuPrjExpl->setText(LangLookup::Text(&t, 3, 73));
+    MenuInverterScope->setText(LangLookup::Text(&t, 1, 44));
+    MenuOperatorParameter->setText(LangLookup::Text(&t, 5, 44));
+    MenuQuintel->setText(LangLookup::Text(&t, 5, 47));
+    MenuHexdisplay->setText(LangLookup::Text(&t, 5, 42));
+    miWindows->setTitle(LangLookup::Text(&t, 5, 29));
+    miArrangeVertical->setText(LangLookup::Text(&t, 5, 30));
+    miArrangeHorizontal->setText(LangLookup::Text(&t, 5, 31));
+    miArrangeOverlapped->setText(LangLookup::Text(&t, 5, 32));
+    MiNext->setText(LangLookup::Text(&t, 5, 45));
+    miInhalt->setText(LangLookup::Text(&t, 5, 36));
+    miHowTo->setText(LangLookup::Text(&t, 5, 37));
+    miInvManuals->setText(LangLookup::Text(&t, 5, 39));
+    HelpAboutItem->setText(LangLookup::Text(&t, 5, 40));
     // Tool buttons: their hint is the entry's caption or the other way round.
-    const std::pair<QAction*, QString> hinted[] = {{MenuOpen1, t.GetText(5, 10)}, {MenuSave1, t.GetText(5, 11)},
-                                                   {MenuCut1, t.GetText(5, 5)},   {MenuCopy1, t.GetText(5, 6)},
-                                                   {MenuPaste1, t.GetText(5, 7)}, {MenuDelete1, t.GetText(5, 8)}};
+    const std::pair<QAction*, QString> hinted[] = {
+        {MenuOpen1, LangLookup::Text(&t, 5, 10)}, {MenuSave1, LangLookup::Text(&t, 5, 11)},
+        {MenuCut1, LangLookup::Text(&t, 5, 5)},   {MenuCopy1, LangLookup::Text(&t, 5, 6)},
+        {MenuPaste1, LangLookup::Text(&t, 5, 7)}, {MenuDelete1, LangLookup::Text(&t, 5, 8)}};
     for (const auto& [a, hint] : hinted) {
         a->setText(hint);
         a->setToolTip(hint);
@@ -371,7 +376,7 @@ void TFMain::pushMainTexts()
         a->setToolTip(a->text());
     MenuFBS->setText(QStringLiteral("Feldbus"));
     // The file dialogs' titles: the Open hint and the Save as entry.
-    SetFileDlgTitles(t.GetText(5, 10), t.GetText(5, 12));
+    SetFileDlgTitles(LangLookup::Text(&t, 5, 10), LangLookup::Text(&t, 5, 12));
     // The texts are shared with windows' captions and hints, which show no
     // letter: the entries' letters are chosen here, in every language.
     for (QMenu* m : {MenuFile1, MenuEdit1, MenuView1, miWindows, MenuHelp1})
@@ -518,19 +523,33 @@ void TFMain::closeEvent(QCloseEvent* e)
     closing_ = true;
     // Every window closes; each asks about its unsaved list.
     CloseAllWindows();
-    // Changed settings go back to the store.
-    if (progCfg_->Modified)
-        progCfg_->SaveToRegistry();
+    // Changed settings go back to the store; a store that cannot be written
+    // is said, with its file and the reason.
+    if (progCfg_->Modified && !progCfg_->SaveToRegistry())
+        ui_->Message(SettingsNotSavedLines(langTexts_.get(), progCfg_->SaveError), ButtonList(1), progCfg_->AppName,
+                     icError, progCfg_->RegistryPath, {}, {}, 0, 0);
     // A modified project is offered for saving.
     if (project_ && project_->Modified) {
-        const QStringList* msg = langTexts_->GetStrings(7, 47);
-        if (ui_->Message(msg ? *msg : QStringList{}, ButtonList(2), langTexts_->GetText(5, 33), icInformation, {}, {},
-                         {}, 0, 1) == 0)
-            project_->SaveToFile(project_->FileName);
+        if (ui_->Message(LangLookup::Lines(langTexts_.get(), 7, 47), ButtonList(2),
+                         LangLookup::Text(langTexts_.get(), 5, 33), icInformation, {}, {}, {}, 0, 1) == 0)
+            saveProjectAtQuit();
     }
     leaveClipboardViewer();
     e->accept();
     ui_->Terminate(exitStatus_);
+}
+
+void TFMain::saveProjectAtQuit()
+{
+    project_->SaveToFile(project_->FileName);
+    // Not written (the file system refused it, or no name was given): the
+    // user chooses another name or to quit without it, as often as it takes.
+    const QStringList buttons{QStringLiteral("3") + langTexts_->GetText(12, 2),
+                              QStringLiteral("4") + langTexts_->GetText(12, 3)};
+    const QStringList question = LangLookup::Lines(langTexts_.get(), 12, 1);
+    while (project_->Modified
+           && ui_->Message(question, buttons, langTexts_->GetText(5, 33), icWarning, {}, {}, {}, 0, 1) == 0)
+        project_->SaveToFile(QString());
 }
 
 // ------------------------------------------------------------------ focus

@@ -274,7 +274,9 @@ void TFMain::SaveWindowLayout()
     while (prj.WdwCount() > 0)
         prj.DeleteWdw(prj.WdwCount() - 1);
     for (int s = 0; s < TScheduler::SlotCount; ++s) {
-        QWidget* w = OpenWindowOfSlot(s);
+        // The scope's client exists before its window was ever shown: a
+        // hidden window is not one of the layout.
+        QWidget* w = shownWindowOfSlot(s);
         if (!w)
             continue;
         const int kind = windowKind(w);

@@ -1,5 +1,7 @@
 #include "mainwin/prj_expl_kind.h"
 
+#include "config/lang_lookup.h"
+
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
@@ -18,7 +20,7 @@ namespace {
 TPrjExplTexts explTexts(const TVortalinText& t)
 {
     TPrjExplTexts x;
-    auto s = [&t](int i) { return t.GetText(3, i); };
+    auto s = [&t](int i) { return LangLookup::Text(&t, 3, i); };
     x.tsGrpListCaption = s(3);
     x.tsParaListCaption = s(4);
     x.NameText = s(15);
@@ -39,8 +41,7 @@ TPrjExplTexts explTexts(const TVortalinText& t)
     x.IndOnlyText = s(64);
     x.NoText = s(65);
     x.YesText = s(66);
-    if (const QStringList* rw = t.GetStrings(3, 67))
-        x.RWText = *rw;
+    x.RWText = LangLookup::Lines(&t, 3, 67);
     x.EditSetPtrText = s(68);
     x.EditSetText = s(69);
     x.EditPasswordText = s(70);
@@ -53,10 +54,10 @@ TPrjExplTexts explTexts(const TVortalinText& t)
     x.ExpandSetDisplText = s(77);
     x.CollapseSetDisplText = s(78);
     x.VariableValueText = s(79);
-    x.PathText = t.GetText(7, 23);
-    x.InvText = t.GetText(4, 0);
-    x.SetText = t.GetText(4, 2);
-    x.UnknownInvText = t.GetText(0, 4);
+    x.PathText = LangLookup::Text(&t, 7, 23);
+    x.InvText = LangLookup::Text(&t, 4, 0);
+    x.SetText = LangLookup::Text(&t, 4, 2);
+    x.UnknownInvText = LangLookup::Text(&t, 0, 4);
     return x;
 }
 
@@ -66,7 +67,7 @@ void pushCaptions(const TVortalinText& t, TFPrjExpl& w)
     // bit field, named value, details.
     const int pages[9] = {4, 1, 2, 5, 6, 8, 9, 10, 7};
     for (int i = 0; i < 9; ++i)
-        w.SetPageText(i, t.GetText(3, pages[i]));
+        w.SetPageText(i, LangLookup::Text(&t, 3, pages[i]));
     const std::pair<const char*, int> labels[] = {
         {"lbPrjName", 11},     {"lbWatchInterval", 12}, {"lbRemarks", 13},      {"lbInvName", 17},
         {"lbInvAdr", 18},      {"lbInvPrjCfgId", 19},   {"lbInvCfgIdInUse", 20}, {"lbInvCfgId", 21},
@@ -80,20 +81,22 @@ void pushCaptions(const TVortalinText& t, TFPrjExpl& w)
         {"lbIdText", 23},      {"lbDefName", 15},       {"lbSubName", 15},       {"lbSubValue", 24},
     };
     for (const auto& [name, i] : labels)
-        w.SetFieldCaption(QLatin1String(name), t.GetText(3, i));
-    w.SetFieldCaption(QStringLiteral("lbSubAttr"), t.GetText(3, 51));
-    w.SetFieldCaption(QStringLiteral("labPrjInvList"), t.GetText(3, 58));
-    w.SetFieldCaption(QStringLiteral("labDefIndList"), t.GetText(3, 49));
-    w.SetFieldCaption(QStringLiteral("lbInvProt"), t.GetText(7, 20));
+        w.SetFieldCaption(QLatin1String(name), LangLookup::Text(&t, 3, i));
+    w.SetFieldCaption(QStringLiteral("lbSubAttr"), LangLookup::Text(&t, 3, 51));
+    w.SetFieldCaption(QStringLiteral("labPrjInvList"), LangLookup::Text(&t, 3, 58));
+    w.SetFieldCaption(QStringLiteral("labDefIndList"), LangLookup::Text(&t, 3, 49));
+    w.SetFieldCaption(QStringLiteral("lbInvProt"), LangLookup::Text(&t, 7, 20));
     // The columns of the project's inverters, a plain-text table and a
     // definition's values.
-    w.InvListView->setHeaderLabels({t.GetText(3, 14), t.GetText(3, 15), t.GetText(3, 16)});
-    w.lvPlainText->setHeaderLabels({t.GetText(3, 50), t.GetText(3, 15)});
-    w.lvSubInd->setHeaderLabels({t.GetText(3, 24), t.GetText(3, 51), t.GetText(3, 15)});
+    w.InvListView->setHeaderLabels(
+        {LangLookup::Text(&t, 3, 14), LangLookup::Text(&t, 3, 15), LangLookup::Text(&t, 3, 16)});
+    w.lvPlainText->setHeaderLabels({LangLookup::Text(&t, 3, 50), LangLookup::Text(&t, 3, 15)});
+    w.lvSubInd->setHeaderLabels(
+        {LangLookup::Text(&t, 3, 24), LangLookup::Text(&t, 3, 51), LangLookup::Text(&t, 3, 15)});
     // The list's pop-up entries shared with the main menu.
-    w.MiEditVal->setText(t.GetText(5, 3));
-    w.MiCopy->setText(t.GetText(5, 6));
-    w.MiMarkAll->setText(t.GetText(5, 9));
+    w.MiEditVal->setText(LangLookup::Text(&t, 5, 3));
+    w.MiCopy->setText(LangLookup::Text(&t, 5, 6));
+    w.MiMarkAll->setText(LangLookup::Text(&t, 5, 9));
 }
 
 void pushSettings(const TProgCfg& c, TFPrjExpl& w)
@@ -183,7 +186,7 @@ void TPrjExplKind::TextsChanged(const TVortalinText& Texts, const TProgCfg& Cfg)
     if (core.SchedSlot() < 0)
         core.SetScheduler(scheduler_, w_);
     const TVortalinText* t = &Texts;
-    core.OnGetErrorText = [t](int code) { return t->GetErrorText(code); };
+    core.OnGetErrorText = [t](int code) { return LangLookup::ErrorText(t, code); };
     w_->SetTexts(explTexts(Texts));
     pushCaptions(Texts, *w_);
     pushSettings(Cfg, *w_);

@@ -1,27 +1,6 @@
 #include "mainwin/prj_load_message.h"
 
-#include "config/lang_texts.h"
-
-namespace {
-
-// The program's own English words for a text the language file lacks (an
-// older or a user's own translation): the message never says nothing.
-QStringList builtInLines(int index)
-{
-    switch (index) {
-    case 29:
-        return {QStringLiteral("File @P1 could not be read."), QStringLiteral("Error code: @P2")};
-    case 50:
-        return {QStringLiteral("Project file @P1:"), QStringLiteral("line @P2 holds no valid value:"),
-                QStringLiteral("@P3")};
-    case 51:
-        return {QStringLiteral("Project file @P1:"), QStringLiteral("section [@P2] lacks the value @P3.")};
-    default:
-        return {QStringLiteral("File @P1 is not a project file.")};
-    }
-}
-
-} // namespace
+#include "config/lang_lookup.h"
 
 TPrjLoadMessage PrjLoadMessage(const TVortalinText& Texts, const QString& FileName, const TPrjLoadError& Error)
 {
@@ -43,11 +22,14 @@ TPrjLoadMessage PrjLoadMessage(const TVortalinText& Texts, const QString& FileNa
         m.P2 = Error.Section;
         m.P3 = Error.Text;
         break;
+    case TPrjLoadError::CutShort:
+        index = 55;
+        m.P2 = QString::number(Error.Line);
+        break;
     case TPrjLoadError::None:
     case TPrjLoadError::NotAProject:
         break;
     }
-    const QStringList* lines = Texts.GetStrings(0, index);
-    m.Lines = lines && !lines->isEmpty() ? *lines : builtInLines(index);
+    m.Lines = LangLookup::Lines(&Texts, 0, index);
     return m;
 }

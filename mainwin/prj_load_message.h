@@ -8,8 +8,7 @@
 class TVortalinText;
 
 // The message that tells why a project file did not load: its lines from
-// the language texts (the program's English ones where the file has none)
-// and their placeholders (@P1 is always the file).
+// the language texts and their placeholders (@P1 is always the file).
 struct TPrjLoadMessage {
     QStringList Lines;
     QString P1, P2, P3;

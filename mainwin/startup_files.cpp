@@ -1,5 +1,7 @@
 #include "mainwin/startup_files.h"
 
+#include "config/lang_lookup.h"
+
 #include "config/lang_texts.h"
 
 #include <QFileInfo>
@@ -39,13 +41,13 @@ QString ChooseHelpFile(const QString& appPath, int progLng)
 QString OpenDialogFilter(const TVortalinText& t)
 {
     const QStringList entries{
-        t.GetText(5, 16) + QStringLiteral(" (*.pr5;*.wr5;*.dw5;*.sc5)|*.pr5;*.wr5;*.dw5;*.sc5"),
-        t.GetText(5, 17) + QStringLiteral(" (*.wr5;*.trc)|*.wr5;*.trc"),
-        t.GetText(5, 18) + QStringLiteral(" (*.dw5;*.dwn;*.op5)|*.dw5;*.dwn;*.op5"),
-        t.GetText(5, 19) + QStringLiteral(" (*.sc5)|*.sc5"),
-        t.GetText(5, 41) + QStringLiteral(" (*.op5)|*.op5"),
-        t.GetText(5, 20) + QStringLiteral(" (*.pr5)|*.pr5"),
-        t.GetText(5, 15) + QStringLiteral(" (*.*)|*.*"),
+        LangLookup::Text(&t, 5, 16) + QStringLiteral(" (*.pr5;*.wr5;*.dw5;*.sc5)|*.pr5;*.wr5;*.dw5;*.sc5"),
+        LangLookup::Text(&t, 5, 17) + QStringLiteral(" (*.wr5;*.trc)|*.wr5;*.trc"),
+        LangLookup::Text(&t, 5, 18) + QStringLiteral(" (*.dw5;*.dwn;*.op5)|*.dw5;*.dwn;*.op5"),
+        LangLookup::Text(&t, 5, 19) + QStringLiteral(" (*.sc5)|*.sc5"),
+        LangLookup::Text(&t, 5, 41) + QStringLiteral(" (*.op5)|*.op5"),
+        LangLookup::Text(&t, 5, 20) + QStringLiteral(" (*.pr5)|*.pr5"),
+        LangLookup::Text(&t, 5, 15) + QStringLiteral(" (*.*)|*.*"),
     };
     return entries.join(u'|');
 }

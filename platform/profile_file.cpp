@@ -1,4 +1,5 @@
 #include "profile_file.h"
+#include "text_lines.h"
 
 #include <QFile>
 
@@ -48,6 +49,7 @@ bool ProfileFile::load()
 {
     preamble_.clear();
     sections_.clear();
+    cutLine_ = 0;
     QFile f(path_);
     if (!f.exists())
         return true;
@@ -57,9 +59,10 @@ bool ProfileFile::load()
     if (f.error() != QFileDevice::NoError)
         return false;
 
-    QStringList lines = fromCodePage(bytes, codePage_).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the line end of the last line
+    const TWholeLines whole = WholeLines(bytes);
+    cutLine_ = whole.CutLine;
+    QStringList lines = fromCodePage(QByteArrayView(bytes).first(whole.Size), codePage_).split(u'\n');
+    lines.removeLast();  // after the line end of the last line
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);

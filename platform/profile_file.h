@@ -25,7 +25,12 @@ public:
 
     // A file that does not exist loads as an empty file (true); one that
     // exists but cannot be read gives false and leaves the content empty.
+    // A last line without its line end (the file was cut off) is not taken:
+    // cutLine() names it.
     bool load();
+    // The number (from 1) of the last line, left out because it lacks its
+    // line end; 0 when the file ends with a whole line.
+    int cutLine() const { return cutLine_; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -61,4 +66,5 @@ private:
     CodePage codePage_;
     QStringList preamble_;  // lines before the first section
     QList<Section> sections_;
+    int cutLine_ = 0;
 };

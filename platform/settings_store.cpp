@@ -8,6 +8,8 @@
 #include <QLockFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace {
 
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
@@ -285,25 +287,37 @@ bool SettingsStore::load()
 
 bool SettingsStore::save()
 {
+    // The system's error number of the step that failed, where it left one.
+    const auto fail = [this](int fallback) {
+        saveError_ = errno ? errno : fallback;
+        return false;
+    };
+    errno = 0;
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return fail(ENOENT);
 
     // Serialises the read-modify-write against other programs saving the
-    // same file.
+    // same file. A folder that takes no new file fails here already.
     QLockFile lock(path_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
+    errno = 0;
     if (!lock.tryLock(5000))
-        return false;
+        return fail(lock.error() == QLockFile::LockFailedError ? EBUSY : EACCES);
 
     QList<Key> fresh;
     QFile in(path_);
     if (in.exists()) {
+        errno = 0;
         if (!in.open(QIODevice::ReadOnly))
-            return false;
+            return fail(EACCES);
         const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError || !parse(bytes, fresh))
+        if (in.error() != QFileDevice::NoError)
+            return fail(EIO);
+        if (!parse(bytes, fresh)) {
+            saveError_ = EILSEQ;
             return false;
+        }
         in.close();
     }
     for (const Op& op : ops_)
@@ -311,10 +325,13 @@ bool SettingsStore::save()
 
     SettingsStore merged(path_);
     merged.keys_ = fresh;
-    if (!SaveFileAtomically(path_, merged.serialize()).Ok())
+    if (const TSaveResult r = SaveFileAtomically(path_, merged.serialize()); !r.Ok()) {
+        saveError_ = r.SysError ? r.SysError : EIO;
         return false;
+    }
     keys_ = std::move(fresh);
     ops_.clear();
+    saveError_ = 0;
     return true;
 }
 

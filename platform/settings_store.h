@@ -61,8 +61,11 @@ public:
 
     // Writes the recorded changes (see above). Creates the folder of the
     // file when needed. False when the file cannot be read back or written;
-    // the changes then stay pending.
+    // the changes then stay pending and saveError() says why.
     bool save();
+    // The error number of the last save that failed (the system's, or
+    // SaveFileAtomically's own negative ones); 0 after one that succeeded.
+    int saveError() const { return saveError_; }
 
     bool hasPendingChanges() const { return !ops_.isEmpty(); }
 
@@ -112,4 +115,5 @@ private:
     QString path_;
     QList<Key> keys_;
     QList<Op> ops_;
+    int saveError_ = 0;
 };

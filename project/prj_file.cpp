@@ -86,6 +86,10 @@ int TVortalinPrj::LoadFromFile(const QString& fileName)
     // A missing or unreadable file is taken like an empty one.
     if (!pf.load() || !QFileInfo::exists(fileName))
         fault({TPrjLoadError::Unreadable, IoOpenErrorCode(fileName, false)});
+    // Told first: the sections and values missing after it follow from it.
+    // The lines before the cut are read as usual.
+    if (pf.cutLine() > 0)
+        fault({TPrjLoadError::CutShort, 0, pf.cutLine()});
     FileName = fileName;
     // A key that is missing, or present without a usable number.
     const auto faultyKey = [&](const QString& section, const QString& key) {

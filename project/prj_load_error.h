@@ -10,6 +10,7 @@ struct TPrjLoadError {
         NotAProject,   // no PROJECT section: some other file
         BadValue,      // the value in line Line is no valid number; Text is that line
         MissingValue,  // section Section lacks the key Text
+        CutShort,      // the last line, Line, lacks its line end: the file may be cut off
     };
     TKind Kind = None;
     int Code = 0;

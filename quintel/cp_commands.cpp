@@ -2,10 +2,14 @@
 // quit, and the texts that print and copy build from the table.
 
 #include "quintel/cp_program.h"
+#include "config/lang_lookup.h"
 
+#include "config/cfg_codes.h"
 #include "config/file_reason.h"
 #include "config/para_answer.h"
+#include "config/store_save.h"
 #include "dialogs/message_dlg.h"
+#include "platform/settings_store.h"
 #include "project/prj_discovery.h"
 
 #include <QFileInfo>
@@ -37,8 +41,8 @@ void TQuintelProgram::Save()
     LastResult = saved.Code;
     LastReason.clear();
     if (!saved.Ok())
-        messageLines(FileReason::SaveFailureLines(&Texts, textLines(19), saved), oneButton(), icError, FileName,
-                     QString::number(saved.Code), 0, 0);
+        messageLines(FileReason::SaveFailureLines(&Texts, LangLookup::Lines(&Texts, 0, 19), saved), oneButton(),
+                     icError, FileName, QString::number(saved.Code), 0, 0);
     else
         Modified = false;
     UpdateCaption();
@@ -53,7 +57,7 @@ void TQuintelProgram::Open()
         return;
     Offline = true;
     Engine.Stop();
-    InvBtnCaption = text(0, 22);
+    InvBtnCaption = LangLookup::Text(&Texts, 0, 22);
     clearTable();
     FileName = chosen;
     UpdateCaption();
@@ -76,7 +80,8 @@ void TQuintelProgram::Open()
     changed();
     Engine.Start(CurAdr, Cfg, {});
     LastResult = Engine.LoadFromFile(FileName);
-    if (LastResult != 0) {
+    const bool cut = LastResult == tQuintel::CutShortFile;
+    if (LastResult != 0 && !cut) {
         ShowError(QString(), -5);
         return;
     }
@@ -94,6 +99,15 @@ void TQuintelProgram::Open()
         Rows.Append(row);
     }
     updateSetColumn();
+    if (cut) {
+        // What was read is shown, but the table is not the file's: its
+        // name goes, so that a save never proposes the cut file.
+        LastResult = kIoReadError;
+        LastReason = FileReason::Text(&Texts, FileReason::EndsInLine, QString::number(Engine.CutLine));
+        ShowError(QString(), -5);
+        FileName.clear();
+        UpdateCaption();
+    }
 }
 
 void TQuintelProgram::downloadFailed(const QString& Name, int Code)
@@ -244,11 +258,10 @@ void TQuintelProgram::Download()
         ShowError(QString(), 103);
         return;
     }
-    const QStringList* q = Texts.GetStrings(0, 23);
-    if (messageLines({q && !q->isEmpty() ? q->first() : QStringLiteral("???")}, yesNo(), icConfirmation,
-                     QString::number(CurAdr), {}, 0, 1) != 0)
+    if (messageLines({LangLookup::Text(&Texts, 0, 23)}, yesNo(), icConfirmation, QString::number(CurAdr), {}, 0, 1) !=
+        0)
         return;
-    FUi.ProgressStart(Settings.AppName, text(0, 26), Engine.Cfg->QuintelCount + Engine.NextId);
+    FUi.ProgressStart(Settings.AppName, LangLookup::Text(&Texts, 0, 26), Engine.Cfg->QuintelCount + Engine.NextId);
     // The number refined as Identify does, so that a type with sets is
     // compared by its real configuration number.
     const int number = readCfgNumber();
@@ -269,16 +282,14 @@ void TQuintelProgram::Download()
     if (!writeValues())
         return;
     FUi.ProgressStop();
-    const QStringList* done = Texts.GetStrings(0, 27);
-    messageLines({done && !done->isEmpty() ? done->first() : QStringLiteral("???")}, oneButton(),
-                 icInformation, {}, {}, 0, 1);
+    messageLines({LangLookup::Text(&Texts, 0, 27)}, oneButton(), icInformation, {}, {}, 0, 1);
 }
 
 QString TQuintelProgram::secondLine() const
 {
     const QString type = Cfg ? Cfg->GetTypeName() : QString();
     if (Offline)
-        return text(0, 22) + QLatin1Char(' ') + FileName + QLatin1Char(' ') + type;
+        return LangLookup::Text(&Texts, 0, 22) + QLatin1Char(' ') + FileName + QLatin1Char(' ') + type;
     return invCaption() + QLatin1Char(' ') + type + QLatin1Char(' ')
            + Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
@@ -288,8 +299,8 @@ TCpPrintJob TQuintelProgram::PrintJob() const
     TCpPrintJob job;
     job.Title = Settings.AppName;
     // Offline the button blinks; the title takes the steady text.
-    job.Header = Settings.AppName + QLatin1Char(' ') + (Offline ? text(0, 22) : InvBtnCaption);
-    job.PageText = text(1, 6);
+    job.Header = Settings.AppName + QLatin1Char(' ') + (Offline ? LangLookup::Text(&Texts, 0, 22) : InvBtnCaption);
+    job.PageText = LangLookup::Text(&Texts, 1, 6);
     job.Lines << Settings.AppName + QLatin1Char(' ') + QLatin1String(Version) << secondLine()
               << QStringLiteral(" ");
     job.ColWidths = Rows.Widths();
@@ -358,6 +369,11 @@ void TQuintelProgram::Quit()
     }
     if (message(28, yesNo(), icConfirmation, {}, {}, -1, 1) != 0)
         return;
+    // Settings whose save failed during the run get one more try; a store
+    // that still cannot be written is said, with its file and the reason.
+    if (FStore.hasPendingChanges() && !FStore.save())
+        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError()), oneButton(), icError, FStore.filePath(), {},
+                     0, 0);
     Ending = true;
     Timer1.stop();
     FUi.EndProgram();

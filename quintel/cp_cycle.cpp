@@ -5,6 +5,7 @@
 // edits never interleave with an outstanding request.
 
 #include "quintel/cp_program.h"
+#include "config/lang_lookup.h"
 
 #include "dialogs/message_dlg.h"
 
@@ -15,7 +16,7 @@ void TQuintelProgram::TimerTick()
     Timer1.stop();
     if (Offline) {
         FBlinkOn = !FBlinkOn;
-        InvBtnCaption = FBlinkOn ? text(0, 22) : QString();
+        InvBtnCaption = FBlinkOn ? LangLookup::Text(&Texts, 0, 22) : QString();
         changed();
     }
     Cycle();
@@ -284,7 +285,7 @@ void TQuintelProgram::inverterDialog()
     if (FUi.RunSelMode(a, Offline) && !Ending) {
         if (a == -1) {
             Offline = true;
-            InvBtnCaption = text(0, 22);
+            InvBtnCaption = LangLookup::Text(&Texts, 0, 22);
             changed();
             Engine.Stop();
         } else {

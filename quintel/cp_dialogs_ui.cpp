@@ -1,5 +1,7 @@
 #include "quintel/cp_dialogs_ui.h"
 
+#include "config/lang_lookup.h"
+
 #include "config/lang_texts.h"
 #include "desktop/alt_letters.h"
 #include "dialogs/file_dlg.h"
@@ -28,39 +30,39 @@
 void TCpDialogsUi::ApplyTexts(const TVortalinText& t)
 {
     // The file dialogs' titles: the Open and Save hints.
-    SetFileDlgTitles(t.GetText(2, 3), t.GetText(2, 1));
+    SetFileDlgTitles(LangLookup::Text(&t, 2, 3), LangLookup::Text(&t, 2, 1));
     if (SettingsDlg) {
-        SettingsDlg->setWindowTitle(t.GetText(2, 6));
+        SettingsDlg->setWindowTitle(LangLookup::Text(&t, 2, 6));
         QLabel* labels[] = {SettingsDlg->Label1, SettingsDlg->Label2, SettingsDlg->Label3, SettingsDlg->Label4,
                             SettingsDlg->Label5};
         for (int i = 0; i < 5; ++i)
-            labels[i]->setText(t.GetText(3, i));
-        SettingsDlg->LabARProgLng->setText(t.GetText(3, 5));
-        SettingsDlg->OkBtn->setText(t.GetText(0, 5));
-        SettingsDlg->CancelBtn->setText(t.GetText(0, 7));
+            labels[i]->setText(LangLookup::Text(&t, 3, i));
+        SettingsDlg->LabARProgLng->setText(LangLookup::Text(&t, 3, 5));
+        SettingsDlg->OkBtn->setText(LangLookup::Text(&t, 0, 5));
+        SettingsDlg->CancelBtn->setText(LangLookup::Text(&t, 0, 7));
     }
     if (SelMode) {
-        SelMode->setWindowTitle(t.GetText(2, 5));
-        SelMode->Label1->setText(t.GetText(0, 0));
-        SelMode->OkBtn->setText(t.GetText(0, 5));
-        SelMode->CancelBtn->setText(t.GetText(0, 7));
+        SelMode->setWindowTitle(LangLookup::Text(&t, 2, 5));
+        SelMode->Label1->setText(LangLookup::Text(&t, 0, 0));
+        SelMode->OkBtn->setText(LangLookup::Text(&t, 0, 5));
+        SelMode->CancelBtn->setText(LangLookup::Text(&t, 0, 7));
     }
     if (ValEdit) {
-        ValEdit->SetCaptionText(t.GetText(0, 6));
-        ValEdit->SetOkText(t.GetText(0, 5));
-        ValEdit->SetCancelText(t.GetText(0, 7));
+        ValEdit->SetCaptionText(LangLookup::Text(&t, 0, 6));
+        ValEdit->SetOkText(LangLookup::Text(&t, 0, 5));
+        ValEdit->SetCancelText(LangLookup::Text(&t, 0, 7));
     }
     if (PrintForm) {
-        PrintForm->Setprtbtn->setText(t.GetText(1, 0) + QStringLiteral(".."));
-        PrintForm->SetFontBtn->setText(t.GetText(1, 1) + QStringLiteral(".."));
+        PrintForm->Setprtbtn->setText(LangLookup::Text(&t, 1, 0) + QStringLiteral(".."));
+        PrintForm->SetFontBtn->setText(LangLookup::Text(&t, 1, 1) + QStringLiteral(".."));
         // The buttons' captions name their groups, without the letter.
-        PrintForm->GroupBox1->setTitle(WithoutLetter(t.GetText(1, 0)));
-        PrintForm->GroupBox2->setTitle(WithoutLetter(t.GetText(1, 1)));
-        PrintForm->GroupBox3->setTitle(t.GetText(1, 3));
-        PrintForm->Label2->setText(t.GetText(1, 4));
-        PrintForm->Label3->setText(t.GetText(1, 5));
-        PrintForm->printbtn->setText(t.GetText(1, 2));
-        PrintForm->cancelbtn->setText(t.GetText(0, 7));
+        PrintForm->GroupBox1->setTitle(WithoutLetter(LangLookup::Text(&t, 1, 0)));
+        PrintForm->GroupBox2->setTitle(WithoutLetter(LangLookup::Text(&t, 1, 1)));
+        PrintForm->GroupBox3->setTitle(LangLookup::Text(&t, 1, 3));
+        PrintForm->Label2->setText(LangLookup::Text(&t, 1, 4));
+        PrintForm->Label3->setText(LangLookup::Text(&t, 1, 5));
+        PrintForm->printbtn->setText(LangLookup::Text(&t, 1, 2));
+        PrintForm->cancelbtn->setText(LangLookup::Text(&t, 0, 7));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "quintel/cp_form.h"
 
+#include "config/lang_lookup.h"
+
 #include "quintel/cp_table_view.h"
 
 #include <QApplication>
@@ -132,7 +134,7 @@ void TForm1::applyTexts()
     const std::pair<QWidget*, int> hints[] = {{Quitbtn, 0}, {SaveBtn, 1}, {Dwnloadbtn, 2}, {EditBtn, 3},
                                               {PrintBtn, 4}, {invBtn, 5},  {ComBtn, 6},     {CopyBtn, 7}};
     for (const auto& [w, i] : hints)
-        w->setToolTip(t.GetText(2, i));
+        w->setToolTip(LangLookup::Text(&t, 2, i));
     if (OnTextsLoaded)
         OnTextsLoaded(t);
 }

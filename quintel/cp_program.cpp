@@ -1,6 +1,7 @@
 #include "quintel/cp_program.h"
 
 #include "comm/custom_qel_prot.h"
+#include "config/lang_lookup.h"
 #include "config/para_answer.h"
 #include "dialogs/message_dlg.h"
 #include "platform/settings_store.h"
@@ -18,6 +19,7 @@ TQuintelProgram::TQuintelProgram(ICpInteraction& Ui, SettingsStore& Store,
     Timer1.setInterval(TimerMs);
     connect(&Timer1, &qel::TTimer::timeout, this, &TQuintelProgram::TimerTick);
     Texts.SetVersion(5);
+    Texts.SetProgram(TLangProgram::Quintel);
     Now = [] { return QDateTime::currentDateTime(); };
 }
 
@@ -33,16 +35,19 @@ TQuintelProgram::~TQuintelProgram()
 
 // ---- texts and messages
 
-QStringList TQuintelProgram::oneButton() const { return {QStringLiteral("0") + text(0, 5)}; }
+QStringList TQuintelProgram::oneButton() const
+{
+    return {QStringLiteral("0") + LangLookup::Text(&Texts, 0, 5)};
+}
 
 QStringList TQuintelProgram::yesNo() const
 {
-    return {QStringLiteral("3") + text(0, 8), QStringLiteral("4") + text(0, 9)};
+    return {QStringLiteral("3") + LangLookup::Text(&Texts, 0, 8), QStringLiteral("4") + LangLookup::Text(&Texts, 0, 9)};
 }
 
 QStringList TQuintelProgram::yesNoCancel() const
 {
-    return yesNo() << QStringLiteral("6") + text(0, 7);
+    return yesNo() << QStringLiteral("6") + LangLookup::Text(&Texts, 0, 7);
 }
 
 int TQuintelProgram::messageLines(const QStringList& lines, const QStringList& buttons, int icon,
@@ -51,16 +56,10 @@ int TQuintelProgram::messageLines(const QStringList& lines, const QStringList& b
     return FUi.Message(lines, buttons, Settings.AppName, icon, p1, p2, QString(), def, cancel);
 }
 
-QStringList TQuintelProgram::textLines(int k) const
-{
-    const QStringList* lines = Texts.GetStrings(0, k);
-    return lines ? *lines : QStringList{QStringLiteral("???")};
-}
-
 int TQuintelProgram::message(int k, const QStringList& buttons, int icon, const QString& p1,
                              const QString& p2, int def, int cancel, const QString& reason)
 {
-    QStringList l = textLines(k);
+    QStringList l = LangLookup::Lines(&Texts, 0, k);
     if (!reason.isEmpty())
         l << reason;
     return messageLines(l, buttons, icon, p1, p2, def, cancel);
@@ -91,7 +90,7 @@ void TQuintelProgram::ShowResult(const QString& Name, int Code)
     QStringList lines;
     if (!Name.isEmpty())
         lines << Name;
-    lines << Texts.GetErrorText(Code);
+    lines << LangLookup::ErrorText(&Texts, Code);
     messageLines(lines, oneButton(), icError, {}, {}, 0, 0);
 }
 
@@ -99,7 +98,7 @@ void TQuintelProgram::ShowResult(const QString& Name, int Code)
 
 QString TQuintelProgram::invCaption() const
 {
-    return text(0, 0) + QLatin1Char(':') + QString::number(CurAdr);
+    return LangLookup::Text(&Texts, 0, 0) + QLatin1Char(':') + QString::number(CurAdr);
 }
 
 void TQuintelProgram::changed()
@@ -181,9 +180,9 @@ bool TQuintelProgram::FirstShow()
     CurAdr = Settings.Inverter;
     StaticText1 = QStringLiteral("(?)");
     InvBtnCaption = invCaption();
-    Rows.SetCaption(TCpRowModel::ColSet, text(0, 2));
-    Rows.SetCaption(TCpRowModel::ColPara, text(0, 1));
-    Rows.SetCaption(TCpRowModel::ColValue, text(0, 3));
+    Rows.SetCaption(TCpRowModel::ColSet, LangLookup::Text(&Texts, 0, 2));
+    Rows.SetCaption(TCpRowModel::ColPara, LangLookup::Text(&Texts, 0, 1));
+    Rows.SetCaption(TCpRowModel::ColValue, LangLookup::Text(&Texts, 0, 3));
     changed();
 
     ProtSelect->OnRspAvail = [this](QObject*, TRecTel tel) { AnswerAvail(tel); };
@@ -308,7 +307,7 @@ void TQuintelProgram::clearTable()
 QString TQuintelProgram::ValueText(const tCpEntry& e) const
 {
     if (e.Status != 0)
-        return Texts.GetErrorText(e.Status);
+        return LangLookup::ErrorText(&Texts, e.Status);
     return e.Para->ValueToText(e.Value, ParaLang, QLatin1Char('+'), true);
 }
 

@@ -129,9 +129,6 @@ public:
     std::function<QDateTime()> Now;
 
 private:
-    QString text(int section, int index) const { return Texts.GetText(section, index); }
-    // The lines of message k of section 0 ("???" where the file lacks it).
-    QStringList textLines(int k) const;
     int messageLines(const QStringList& lines, const QStringList& buttons, int icon,
                      const QString& p1, const QString& p2, int def, int cancel);
     // Reason: a line of its own after the text, saying why (empty: none).

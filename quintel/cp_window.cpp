@@ -1,6 +1,7 @@
 #include "quintel/cp_window.h"
 
 #include "dialogs/inv_sel_dlg.h"
+#include "config/lang_lookup.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_form.h"
 #include "dialogs/print_tab_widths.h"
@@ -49,11 +50,8 @@ TfrmCpWindow* ShowQuintelWindow(const TCpWindowEnv& Env, int a, int Language)
     }
     if (c.Slot < 0) {
         const TVortalinText* t = Env.Texts;
-        const QStringList* msg = t ? t->GetStrings(2, 13) : nullptr;
-        const QStringList* btn = t ? t->GetStrings(0, 6) : nullptr;
-        const QStringList m = msg ? *msg : QStringList{};
-        const QStringList b = btn ? *btn : QStringList{};
-        Env.ShowMessage(m, b, QString(), icInformation, {}, {}, {}, 0, -1);
+        Env.ShowMessage(LangLookup::Lines(t, 2, 13), LangLookup::Lines(t, 0, 6), QString(), icInformation, {}, {}, {},
+                        0, -1);
         return nullptr;
     }
     auto* w = new TfrmCpWindow(Env, a, Language);
@@ -79,9 +77,9 @@ TfrmCpWindow::TfrmCpWindow(const TCpWindowEnv& Env, int a, int Language, QWidget
     // 1. Context commands; handed over twice so that the main window takes
     // the new list even where it held one at the same place.
     const TVortalinText* t = env_.Texts;
-    auto text = [t](int s, int i) { return t ? t->GetText(s, i) : QString(); };
-    ContextItems.Add(text(5, 47), {}, {}, 0, true);
-    TContextItem& sel = ContextItems.Add(text(0, 11), [this](QObject*) { SelectInverter(); }, text(0, 11), 0, true);
+    ContextItems.Add(LangLookup::Text(t, 5, 47), {}, {}, 0, true);
+    TContextItem& sel = ContextItems.Add(
+        LangLookup::Text(t, 0, 11), [this](QObject*) { SelectInverter(); }, LangLookup::Text(t, 0, 11), 0, true);
     sel.Glyph = inverterGlyph();
     env_.MainForm.SetContextFuncs(nullptr);
     env_.MainForm.SetContextFuncs(&ContextItems);
@@ -98,7 +96,7 @@ TfrmCpWindow::TfrmCpWindow(const TCpWindowEnv& Env, int a, int Language, QWidget
     OpFuncs.Slots[osPrint] = [this] { Print(); };
     const std::pair<int, int> headers[] = {{0, 47}, {0, 2}, {0, 1}, {0, 3}};
     for (int c = 0; c < 4; ++c)
-        core_.Rows.SetCaption(c, text(headers[c].first, headers[c].second));
+        core_.Rows.SetCaption(c, LangLookup::Text(t, headers[c].first, headers[c].second));
     connect(&core_.Rows, &TCpRowModel::widthsChanged, this, [this] { applyWidths(); });
     applyWidths();
 
@@ -163,8 +161,7 @@ void TfrmCpWindow::SelectInverter()
         return;
     const TVortalinText* t = env_.Texts;
     int16_t adr = int16_t(core_.InvAdr);
-    if (env_.InvSel->SelectInv((t ? t->GetText(5, 0) : QString()) + QStringLiteral("; ") + GetCaption(),
-                                      adr) != 1)
+    if (env_.InvSel->SelectInv((LangLookup::Text(t, 5, 0)) + QStringLiteral("; ") + GetCaption(), adr) != 1)
         return;
     core_.SetInverter(adr);
 }
@@ -172,8 +169,7 @@ void TfrmCpWindow::SelectInverter()
 void TfrmCpWindow::Print()
 {
     if (core_.Rows.Count() == 0) {
-        const QStringList* l = env_.Texts ? env_.Texts->GetStrings(0, 21) : nullptr;
-        core_.Message(l ? *l : QStringList{}, GetCaption(), icError);
+        core_.Message(LangLookup::Lines(env_.Texts, 0, 21), GetCaption(), icError);
         return;
     }
     TFrmvortalinprint* pf = env_.Print;

@@ -1,6 +1,7 @@
 #include "quintel/cp_window_core.h"
 
 #include "config/clpbrd_content.h"
+#include "config/lang_lookup.h"
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/message_dlg.h"
 #include "project/vortalin_prj.h"
@@ -14,21 +15,10 @@ TCpWindowCore::TCpWindowCore(TCpWindowEnv& Env, int Language_, QObject* parent)
 
 TCpWindowCore::~TCpWindowCore() { Unregister(); }
 
-QString TCpWindowCore::text(int s, int i) const
-{
-    return env_.Texts ? env_.Texts->GetText(s, i) : QString();
-}
-
-QStringList TCpWindowCore::lines(int s, int i) const
-{
-    const QStringList* l = env_.Texts ? env_.Texts->GetStrings(s, i) : nullptr;
-    return l ? *l : QStringList{text(s, i)};
-}
-
 int TCpWindowCore::Message(const QStringList& Lines, const QString& Title, int Icon, const QString& P1,
                            const QString& P2) const
 {
-    const QStringList buttons = lines(0, 6);
+    const QStringList buttons = LangLookup::Lines(env_.Texts, 0, 6);
     return env_.ShowMessage(Lines, buttons, Title, Icon, P1, P2, QString(), 0, -1);
 }
 
@@ -38,7 +28,8 @@ int TCpWindowCore::Message(const QStringList& Lines, const QString& Title, int I
 // (the main window's own after it opened a project), not over it.
 void TCpWindowCore::queueMessage(const QStringList& Lines, const QString& P1, const QString& P2)
 {
-    env_.ShowMessageLater(this, Lines, lines(0, 6), GetCaption(), icError, P1, P2, QString(), 0, -1);
+    env_.ShowMessageLater(this, Lines, LangLookup::Lines(env_.Texts, 0, 6), GetCaption(), icError, P1, P2, QString(), 0,
+                          -1);
 }
 
 void TCpWindowCore::Register(QObject* Owner)
@@ -59,12 +50,13 @@ void TCpWindowCore::Unregister()
 
 QString TCpWindowCore::GetCaption() const
 {
-    QString c = text(5, 47);
+    QString c = LangLookup::Text(env_.Texts, 5, 47);
     const TPrjInvRec* inv = env_.Project && InvAdr >= 0 ? env_.Project->GetInv(InvAdr) : nullptr;
     if (inv) {
         const QString name = inv->GetName().trimmed();
-        c += QStringLiteral(" - ") + (name.isEmpty() ? text(0, 0) + QLatin1Char(':') + QString::number(InvAdr)
-                                                     : inv->GetName());
+        c += QStringLiteral(" - ") +
+            (name.isEmpty() ? LangLookup::Text(env_.Texts, 0, 0) + QLatin1Char(':') + QString::number(InvAdr)
+                            : inv->GetName());
     }
     return c;
 }
@@ -91,12 +83,12 @@ void TCpWindowCore::Restart()
         OnReleaseEntries();
     const TPrjInvRec* inv = env_.Project ? env_.Project->GetInv(InvAdr) : nullptr;
     if (!inv) {
-        queueMessage(lines(0, 15), {}, {});
+        queueMessage(LangLookup::Lines(env_.Texts, 0, 15), {}, {});
         return;
     }
     // An entry whose configuration is not there yet has no Quintel mode.
     if (!inv->Cfg || inv->Cfg->QuintelCount == 0) {
-        queueMessage(lines(0, 48), QString::number(InvAdr), QString::number(inv->CfgId));
+        queueMessage(LangLookup::Lines(env_.Texts, 0, 48), QString::number(InvAdr), QString::number(inv->CfgId));
         return;
     }
     client_.SetState(csPolled);
@@ -106,7 +98,7 @@ void TCpWindowCore::Restart()
 void TCpWindowCore::GetRequest(TReqRec& Req)
 {
     if (Engine.Status == -3) {
-        MsgLines = QStringList{env_.Texts ? env_.Texts->GetErrorText(-10) : QString::number(-10)};
+        MsgLines = QStringList{LangLookup::ErrorText(env_.Texts, -10)};
         queueMessage(MsgLines, {}, {});
     }
     // At rest the engine takes Status back to -1: the message comes once.
@@ -116,7 +108,7 @@ void TCpWindowCore::GetRequest(TReqRec& Req)
 QString TCpWindowCore::ValueText(const tCpEntry& e) const
 {
     if (e.Status != 0)
-        return env_.Texts ? env_.Texts->GetErrorText(e.Status) : QString::number(e.Status);
+        return LangLookup::ErrorText(env_.Texts, e.Status);
     return e.Para->ValueToText(e.Value, Language, QLatin1Char('+'), true);
 }
 
@@ -224,14 +216,16 @@ TCpPrintJob TCpWindowCore::PrintJob() const
 {
     TCpPrintJob j;
     const QString caption = GetCaption();
-    j.Title = text(0, 18) + QLatin1Char(' ') + caption;
+    j.Title = LangLookup::Text(env_.Texts, 0, 18) + QLatin1Char(' ') + caption;
     j.Header = env_.AppName + QStringLiteral("  ") + caption;
-    j.PageText = text(0, 17);
+    j.PageText = LangLookup::Text(env_.Texts, 0, 17);
     const TPrjInvRec* inv = env_.Project ? env_.Project->GetInv(InvAdr) : nullptr;
     const QString typeName = inv && inv->Cfg ? inv->Cfg->GetTypeName() : QString();
     const QDateTime now = env_.Now ? env_.Now() : QDateTime::currentDateTime();
-    j.Lines << env_.AppName + QLatin1Char(' ') + env_.VersionText << text(3, 51) + QLatin1Char(' ') + typeName
-            << text(0, 40) + QStringLiteral(": ") + QLocale().toString(now, QLocale::ShortFormat)
+    j.Lines << env_.AppName + QLatin1Char(' ') + env_.VersionText
+            << LangLookup::Text(env_.Texts, 3, 51) + QLatin1Char(' ') + typeName
+            << LangLookup::Text(env_.Texts, 0, 40) + QStringLiteral(": ") +
+            QLocale().toString(now, QLocale::ShortFormat)
             << QStringLiteral(" ");
     for (int c = 0; c < 4; ++c)
         j.ColWidths[size_t(c)] = Rows.Width(c);

@@ -103,8 +103,6 @@ public:
                 const QString& P2 = {}) const;
 
 private:
-    QString text(int s, int i) const;
-    QStringList lines(int s, int i) const;
     void queueMessage(const QStringList& Lines, const QString& P1, const QString& P2);
     void appendRows();
 

@@ -60,6 +60,10 @@ public:
     static constexpr int NotReadYet = 17;
     // Result of LoadFromFile for a file of another configuration.
     static constexpr int OtherCfgFile = -1000;
+    // Result of LoadFromFile for a file whose last line lacks its line end:
+    // the table holds what was read before it (that line is not taken), and
+    // CutLine names it.
+    static constexpr int CutShortFile = -1001;
 
     tQuintel();
     ~tQuintel();
@@ -73,6 +77,7 @@ public:
     int Index = 0;
     int CpNo = 0;
     int ErrCount = 0;
+    int CutLine = 0;
     int Status = -1;   // -1 idle/nothing new, -2 reading definitions, -3 reading failed, >= 0 Id just stored
     bool Abort = true;
     bool Busy = false;

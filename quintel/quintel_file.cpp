@@ -6,6 +6,7 @@
 
 #include "config/cfg_codes.h"
 #include "config/file_save.h"
+#include "platform/text_lines.h"
 
 #include <QByteArray>
 #include <QCursor>
@@ -86,21 +87,21 @@ std::optional<int32_t> number(const QByteArray& raw)
 }
 
 // The file's lines (ended by LF; a CR before it goes with the trimming),
-// each cut to kMaxLineLen characters. A last line without LF counts.
+// each cut to kMaxLineLen characters. A last line without its LF is none of
+// them: the file was cut off there (CutLine names it).
 struct LineReader {
-    explicit LineReader(const QByteArray& bytes) : data(bytes) {}
+    explicit LineReader(const QByteArray& bytes) : data(bytes), whole(WholeLines(bytes)) {}
     bool next(QByteArray& line)
     {
-        if (pos >= data.size())
+        if (pos >= whole.Size)
             return false;
-        qsizetype end = data.indexOf('\n', pos);
-        if (end < 0)
-            end = data.size();
+        const qsizetype end = data.indexOf('\n', pos);
         line = data.mid(pos, std::min<qsizetype>(end - pos, kMaxLineLen));
         pos = end + 1;
         return true;
     }
     const QByteArray& data;
+    const TWholeLines whole;
     qsizetype pos = 0;
 };
 
@@ -204,6 +205,7 @@ int tQuintel::LoadFromFile(const QString& FileName)
         Norm[size_t(k)] = TNormRec{1, 1, 0, 0};
     NextId = 0;
     CpNo = 0;
+    CutLine = 0;
     if (!Cfg || !QFileInfo(FileName).isFile())
         return -1;
 
@@ -299,7 +301,8 @@ int tQuintel::LoadFromFile(const QString& FileName)
     State = state;
     Index = index;
     Status = status;
-    return 0;
+    CutLine = lines.whole.CutLine;
+    return CutLine ? CutShortFile : 0;
 }
 
 bool tQuintel::ScanCfgId(const QString& FileName, int& CfgId)

@@ -1,6 +1,7 @@
 #include "scope/scope_display.h"
 
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/value_conversion.h"
 #include "scope/scope_span.h"
@@ -29,7 +30,7 @@ int64_t roundSat(double v)
 
 QString TScopeDisplay::Text(int Section, int Index) const
 {
-    return Eng.Texts ? Eng.Texts->GetText(Section, Index) : QStringLiteral("???");
+    return LangLookup::Text(Eng.Texts, Section, Index);
 }
 
 QString TScopeDisplay::ValueText(const TParaRec& p, int32_t v) const

@@ -2,6 +2,7 @@
 
 #include "config/answer_fields.h"
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/para_answer.h"
 #include "project/vortalin_prj.h"
@@ -69,19 +70,6 @@ void TScopeEngine::SetScheduler(TScheduler* Sch, QObject* Form)
 
 // ---- helpers
 
-QStringList TScopeEngine::text(int section, int index) const
-{
-    if (Texts)
-        if (const QStringList* l = Texts->GetStrings(section, index))
-            return *l;
-    return {QStringLiteral("???")};
-}
-
-QString TScopeEngine::text1(int section, int index) const
-{
-    return Texts ? Texts->GetText(section, index) : QStringLiteral("???");
-}
-
 void TScopeEngine::message(const QStringList& lines, int icon)
 {
     Interaction->Message(lines, sbOk, Title, icon, QString(), QString(), QString(), 0, -1);
@@ -102,7 +90,7 @@ QString TScopeEngine::invLine(int inv) const
 {
     const TPrjInvRec* r = Project ? Project->GetInv(inv) : nullptr;
     const QString name = r ? r->GetName().trimmed() : QString();
-    return name.isEmpty() ? text1(0, 0) + u':' + QString::number(inv) : name;
+    return name.isEmpty() ? LangLookup::Text(Texts, 0, 0) + u':' + QString::number(inv) : name;
 }
 
 void TScopeEngine::usedChannels()
@@ -150,7 +138,7 @@ void TScopeEngine::start()
     const int want = Setup.ReadCycle() > 0 || offline ? csPolled : csExclusive;
     SchedState = client_.Registered() ? client_.SetState(want) : want;
     if (want == csExclusive && SchedState != csExclusive) {
-        message(text(0, 23));
+        message(LangLookup::Lines(Texts, 0, 23));
         Screen->SetRunButton(false);
         return;
     }
@@ -303,7 +291,7 @@ bool TScopeEngine::noChannels()
     usedChannels();
     if (LastChan >= 0)
         return false;
-    message(text(1, 16));
+    message(LangLookup::Lines(Texts, 1, 16));
     Stop();
     return true;
 }
@@ -450,22 +438,22 @@ void TScopeEngine::setupWriteFailed(const TRecTel& Rsp, int Tag)
     QStringList lines{invLine(Setup.Chan[std::min(k, 3)].Inverter)};
     switch (Tag & 0x30) {
     case 0x20:
-        lines << text1(1, 5) + u' ' + letter + QStringLiteral(" (") + text1(0, 2) + u')';
+        lines << LangLookup::Text(Texts, 1, 5) + u' ' + letter + QStringLiteral(" (") + LangLookup::Text(Texts, 0, 2) +
+                u')';
         break;
     case 0x10:
-        lines << text1(1, 5) + u' ' + letter + QStringLiteral(" (") + text1(0, 1) + u')';
+        lines << LangLookup::Text(Texts, 1, 5) + u' ' + letter + QStringLiteral(" (") + LangLookup::Text(Texts, 0, 1) +
+                u')';
         break;
     case 0x30:
-        lines << text1(1, 33);
+        lines << LangLookup::Text(Texts, 1, 33);
         if (TCfgRec* cfg = cfgOf(ScopeInv))
             if (TParaRec* p = cfg->FindPara(OfflineBase + 4 + k))
                 lines << p->GetName(Language);
         break;
-    default:
-        lines << text1(0, 22);
-        break;
+    default: lines << LangLookup::Text(Texts, 0, 22); break;
     }
-    lines << (Texts ? Texts->GetErrorText(Rsp.Status) : QStringLiteral("???"));
+    lines << (LangLookup::ErrorText(Texts, Rsp.Status));
     message(lines);
     Stop();
 }
@@ -567,8 +555,9 @@ void TScopeEngine::onlineAnswer(const TRecTel& Rsp, int k)
     const bool fast = FastService == 18;
     if (PrevStamp == -1 && !fast && Rsp.Status != 0) {
         message({invLine(Setup.Chan[k].Inverter),
-                 text1(1, 5) + u' ' + QChar(u'A' + k) + QStringLiteral(" (") + text1(0, 1) + u')',
-                 Texts ? Texts->GetErrorText(Rsp.Status) : QStringLiteral("???")});
+                 LangLookup::Text(Texts, 1, 5) + u' ' + QChar(u'A' + k) + QStringLiteral(" (") +
+                     LangLookup::Text(Texts, 0, 1) + u')',
+                 LangLookup::ErrorText(Texts, Rsp.Status)});
         Stop();
         return;
     }
@@ -751,7 +740,7 @@ void TScopeEngine::CheckChannels()
             impossible = true;
         if (impossible) {
             FastService = 0;
-            message(text(1, 47));
+            message(LangLookup::Lines(Texts, 1, 47));
             break;
         }
     }
@@ -761,7 +750,7 @@ void TScopeEngine::CheckChannels()
     for (int k = 0; k < kScopeChannels; ++k)
         if (Setup.Chan[k].Address >= 0 && Setup.Chan[k].SetSel < 0) {
             if (FastService == 18)
-                message(text(1, 47));
+                message(LangLookup::Lines(Texts, 1, 47));
             FastService = 0;
             break;
         }
@@ -776,8 +765,8 @@ void TScopeEngine::ProjectChanged()
     Stop();
     CheckChannels();
     if (!inProject(ScopeInv)) {
-        message(text(0, 15));
-        message(text(1, 15), 3);
+        message(LangLookup::Lines(Texts, 0, 15));
+        message(LangLookup::Lines(Texts, 1, 15), 3);
         WindowOpen = false;
         Screen->CloseForEmptyProject();
     }

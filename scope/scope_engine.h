@@ -51,7 +51,7 @@ public:
 
     // ---- surroundings (not owned)
     TVortalinPrj* Project = nullptr;
-    const TVortalinText* Texts = nullptr;  // none: every text "???"
+    const TVortalinText* Texts = nullptr; // none: the built-in texts
     std::shared_ptr<IScopeInteraction> Interaction = std::make_shared<NoScopeInteraction>();
     std::shared_ptr<IScopeScreen> Screen = std::make_shared<NoScopeScreen>();
     QString Title;     // the window's title: caption of every message
@@ -104,6 +104,11 @@ public:
     TScopeRing& Ring = ScopeRing;
     QStringList ScopeNotes;
     QString FileName;
+    // The recording file last read, whole or damaged: what a saved project
+    // layout records while no file is bound, so that the project opens it
+    // again and says again what is wrong with it.
+    QString ReadFrom;
+    QString LayoutFileName() const { return FileName.isEmpty() ? ReadFrom : FileName; }
     QString TimeUnit = QStringLiteral("ms");
 
     TRecState RecState = recIdle;
@@ -131,6 +136,9 @@ public:
     bool Unsaved = false;
     int OfflineBase = -1;
     bool FileLoading = false;
+    // The file last loaded was refused with a message of its own (unreadable,
+    // not a recording, cut inside its header): nothing of it was taken.
+    bool FileRefused = false;
     // Set while the window is open (from its opening to its close).
     bool WindowOpen = false;
     // The stop button was pressed while the inverter waits for its trigger:
@@ -141,8 +149,6 @@ public:
     static double DateOf(const class QDateTime& t);
 
 private:
-    QStringList text(int section, int index) const;
-    QString text1(int section, int index) const;
     void message(const QStringList& lines, int icon = 2);
     QString invLine(int inv) const;
     TCfgRec* cfgOf(int inv) const;

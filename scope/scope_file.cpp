@@ -1,6 +1,7 @@
 #include "scope/scope_file.h"
 
 #include "config/cfg_codes.h"
+#include "config/lang_lookup.h"
 #include "config/cfg_records.h"
 #include "config/file_reason.h"
 #include "config/file_save.h"
@@ -237,8 +238,9 @@ int TScopeEngine::SaveToFile(const QString& Name)
         if (chosen.isEmpty())
             return 1;
         target = ChangeExt(chosen, QStringLiteral("sc5"));
-        if (QFileInfo::exists(target)
-            && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
+        if (QFileInfo::exists(target) &&
+            Interaction->Message(LangLookup::Lines(Texts, 0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0,
+                                 1) != 0)
             return 1;
     }
 
@@ -295,8 +297,8 @@ int TScopeEngine::SaveToFile(const QString& Name)
     const TSaveResult r = SaveFileAtomically(target, w.out);
     Screen->Busy(false);
     if (!r.Ok()) {
-        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
-                             QString::number(r.Code), QString(), 0, -1);
+        Interaction->Message(FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 0, 30), r), sbOk, Title, 2,
+                             target, QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     Unsaved = false;
@@ -315,8 +317,8 @@ int TScopeEngine::FindInverterByCfg(int CfgId)
     for (int a = 0; a <= MaxInvAdr; ++a)
         if (inProject(a) && cfgNumber(Project, a) == CfgId)
             return a;
-    const int r = Interaction->Message(text(0, 44), sbYesNoCancel, Title, 4, QString::number(CfgId), QString(),
-                                       QString(), 0, 1);
+    const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 44), sbYesNoCancel, Title, 4, QString::number(CfgId),
+                                       QString(), QString(), 0, 1);
     if (r == 0 && Project) {
         const int n = Project->NewInv(-1, CfgId, QString(), prOffline, true, true, true, false, true);
         return n < 0 ? -1 : n;
@@ -328,8 +330,10 @@ int TScopeEngine::FindInverterByCfg(int CfgId)
 
 int TScopeEngine::LoadFromFile(const QString& Name)
 {
+    FileRefused = false;
     while (Unsaved) {
-        const int r = Interaction->Message(text(0, 24), sbYesNoCancel, Title, 4, QString(), QString(), QString(), 0, 2);
+        const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 24), sbYesNoCancel, Title, 4, QString(),
+                                           QString(), QString(), 0, 2);
         if (r == 0)
             SaveToFile(QString());
         else if (r == 1)
@@ -345,7 +349,8 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     QFile f(Name);
     if (!f.open(QIODevice::ReadOnly)) {
         Screen->Busy(false);
-        Interaction->Message(text(0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
+        FileRefused = true;
+        Interaction->Message(LangLookup::Lines(Texts, 0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
         return 1;
     }
     const QByteArray bytes = f.readAll();
@@ -353,17 +358,23 @@ int TScopeEngine::LoadFromFile(const QString& Name)
 
     TScopeFileImage img;
     const TScopeFileResult res = ParseScopeFile(QByteArrayView(bytes), img);
+    // Kept for the layout when the file is damaged as well as when it is
+    // taken whole; a file whose inverter question is cancelled is not.
+    if (res != sfOk)
+        ReadFrom = Name;
     bool taken = false;
     bool shortRead = res == sfShortData;
     auto finish = [&] {
         Screen->Busy(false);
+        // A header cut short is the file's fault whatever the project holds,
+        // as a file of another kind is.
+        if ((shortRead && inProject(ScopeInv)) || res == sfShortHeader) {
+            QStringList lines = LangLookup::Lines(Texts, 0, 29);
+            lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
+                                      QString::number(img.SamplesAnnounced));
+            Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
+        }
         if (inProject(ScopeInv)) {
-            if (shortRead || res == sfShortHeader) {
-                QStringList lines = text(0, 29);
-                lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
-                                          QString::number(img.SamplesAnnounced));
-                Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
-            }
             CheckChannels();
             FileLoading = false;
             Screen->RedrawAll();
@@ -378,11 +389,14 @@ int TScopeEngine::LoadFromFile(const QString& Name)
         return taken ? 0 : 1;
     };
     if (res == sfBadMagic || res == sfBadHeader) {
-        Interaction->Message(text(0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
+        FileRefused = true;
+        Interaction->Message(LangLookup::Lines(Texts, 0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
         return finish();
     }
-    if (res == sfShortHeader)
+    if (res == sfShortHeader) {
+        FileRefused = true;
         return finish();
+    }
 
     // The file's slots, in range.
     TScopeSetup s = Setup;
@@ -471,6 +485,7 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     // A recording cut short is shown but not bound to its file: Save asks
     // for a name rather than writing the shorter recording over it.
     FileName = shortRead ? QString() : Name;
+    ReadFrom = Name;
     taken = true;
     return finish() == 0 && !shortRead ? 0 : 1;
 }
@@ -513,15 +528,16 @@ int TScopeEngine::DoExport()
     if (chosen.isEmpty())
         return 1;
     const QString target = ChangeExt(chosen, QStringLiteral("se5"));
-    if (QFileInfo::exists(target)
-        && Interaction->Message(text(0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) != 0)
+    if (QFileInfo::exists(target) &&
+        Interaction->Message(LangLookup::Lines(Texts, 0, 13), sbYesNo, Title, 4, target, QString(), QString(), 0, 1) !=
+            0)
         return 1;
     Screen->Busy(true);
     const TSaveResult r = SaveFileAtomically(target, ExportText());
     Screen->Busy(false);
     if (!r.Ok()) {
-        Interaction->Message(FileReason::SaveFailureLines(Texts, text(0, 30), r), sbOk, Title, 2, target,
-                             QString::number(r.Code), QString(), 0, -1);
+        Interaction->Message(FileReason::SaveFailureLines(Texts, LangLookup::Lines(Texts, 0, 30), r), sbOk, Title, 2,
+                             target, QString::number(r.Code), QString(), 0, -1);
         return 1;
     }
     return 0;

@@ -1,12 +1,13 @@
 #include "scope/scope_interaction_dlg.h"
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 
 QStringList TScopeInteractionDlg::Buttons(int ButtonList) const
 {
     if (QStringList l = ButtonListOf(lists_, ButtonList); !l.isEmpty())
         return l;
-    auto t = [this](int i) { return texts_ ? texts_->GetText(0, i) : QString(); };
+    auto t = [this](int i) { return LangLookup::Text(texts_, 0, i); };
     switch (ButtonList) {
     case sbYesNo:
         return {QStringLiteral("3") + t(8), QStringLiteral("4") + t(9)};

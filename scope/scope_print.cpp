@@ -1,6 +1,7 @@
 #include "scope/scope_window.h"
 
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/prog_cfg.h"
 #include "desktop/alt_letters.h"
 #include "dialogs/print_form.h"
@@ -27,17 +28,18 @@ bool TScope::PrintScope(int Flag)
     const QString app = cfg_ ? cfg_->AppName : QString();
     const QString jobTitle = app + QStringLiteral("  ") + BuildCaption();
     const bool begun = Flag == 1 ? P.BeginMetafile(jobTitle)
-                                 : P.BeginPrint(text(0, 18) + QStringLiteral(" SCOPE"), jobTitle, text(0, 17));
+                                 : P.BeginPrint(LangLookup::Text(texts_, 0, 18) + QStringLiteral(" SCOPE"), jobTitle,
+                                                LangLookup::Text(texts_, 0, 17));
     if (!begun)
         return false;
     const TScopeSetup& S = eng_.Setup;
 
     // Header lines.
     P.PrintLine(app + u' ' + (cfg_ ? cfg_->VersionText : QString()) + QStringLiteral("  "));
-    QString dates = text(0, 40) + QStringLiteral(": ") + stamp(QDateTime::currentDateTime());
+    QString dates = LangLookup::Text(texts_, 0, 40) + QStringLiteral(": ") + stamp(QDateTime::currentDateTime());
     if (!eng_.FileName.isEmpty() && QFileInfo::exists(eng_.FileName))
-        dates += QStringLiteral("  ") + text(0, 41) + QStringLiteral(": ")
-            + stamp(QFileInfo(eng_.FileName).lastModified());
+        dates += QStringLiteral("  ") + LangLookup::Text(texts_, 0, 41) + QStringLiteral(": ") +
+            stamp(QFileInfo(eng_.FileName).lastModified());
     P.PrintLine(dates);
     P.PrintLine(QStringLiteral(" "));
     if (!eng_.ScopeNotes.isEmpty()) {
@@ -49,22 +51,23 @@ bool TScope::PrintScope(int Flag)
     if (inv && inv->Cfg)
         P.PrintLine(QString::number(inv->Cfg->CfgId) + QStringLiteral(": ") + inv->Cfg->GetTypeName());
     if (!disp_.XYMode())
-        P.PrintLine(text(1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2) + QStringLiteral(": ")
-                    + QString::number(S.TimeBase()));
+        P.PrintLine(LangLookup::Text(texts_, 1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2) + QStringLiteral(": ") +
+                    QString::number(S.TimeBase()));
     else
-        P.PrintLine(text(1, 37) + QStringLiteral(" CH ") + QChar(u'A' + disp_.XYChan()));
+        P.PrintLine(LangLookup::Text(texts_, 1, 37) + QStringLiteral(" CH ") + QChar(u'A' + disp_.XYChan()));
 
     // Channel table.
     const int widths[5] = {11, 30, 15, 22, 22};
     for (int i = 0; i < 5; ++i)
         P.SetTabWidth(i, widths[i]);
-    P.SetHeader(QStringLiteral("CH\t") + text(0, 1) + u'\t' + text(0, 2) + u'\t' + text(1, 1) + u'\t' + text(1, 0));
+    P.SetHeader(QStringLiteral("CH\t") + LangLookup::Text(texts_, 0, 1) + u'\t' + LangLookup::Text(texts_, 0, 2) +
+                u'\t' + LangLookup::Text(texts_, 1, 1) + u'\t' + LangLookup::Text(texts_, 1, 0));
     QStringList rows;
     for (int k = 0; k < kScopeChannels; ++k) {
         const TScopeChannel& c = S.Chan[k];
         QString r = QString(QChar(u'A' + k)) + u'\t';
         if (c.Address == -1)
-            r += WithoutLetter(text(0, 5));  // the off button's caption
+            r += WithoutLetter(LangLookup::Text(texts_, 0, 5)); // the off button's caption
         else if (!c.Para)
             r += u'?';
         else

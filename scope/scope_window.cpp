@@ -2,6 +2,7 @@
 
 #include "config/cfg_records.h"
 #include "config/drag_drop.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
@@ -110,11 +111,6 @@ void TScope::SetEditors(ISetScopeEditors* Editors)
     setScope_->Core().Editors = Editors;
 }
 
-QString TScope::text(int Section, int Index) const
-{
-    return texts_ ? texts_->GetText(Section, Index) : QStringLiteral("???");
-}
-
 QColor TScope::colour(uint32_t c) const
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -122,9 +118,7 @@ QColor TScope::colour(uint32_t c) const
 
 void TScope::message(int Section, int Index)
 {
-    const QStringList* l = texts_ ? texts_->GetStrings(Section, Index) : nullptr;
-    eng_.Interaction->Message(l ? *l : QStringList{QStringLiteral("???")}, sbOk, title_, icError, {}, {}, {}, 0,
-                              -1);
+    eng_.Interaction->Message(LangLookup::Lines(texts_, Section, Index), sbOk, title_, icError, {}, {}, {}, 0, -1);
 }
 
 // ---- construction
@@ -340,7 +334,7 @@ void TScope::menuMarks()
 
 void TScope::setTexts()
 {
-    title_ = text(1, 44);
+    title_ = LangLookup::Text(texts_, 1, 44);
     eng_.Title = title_;
     PopupMenu1->setProperty("HelpContext", 43);
     const std::pair<QAction*, int> help[] = {{RunStop1, 65}, {CursorI1, 66}, {CursorII1, 66}, {C1vert, 67},
@@ -348,38 +342,38 @@ void TScope::setTexts()
                                              {AddProj1, 91}, {Messart, 142}, {HLine, 152}};
     for (auto [a, h] : help)
         a->setProperty("HelpContext", h);
-    RunStop1->setText(text(1, 13));
-    CursorI1->setText(text(1, 8));
-    CursorII1->setText(text(1, 9));
-    Cursor1Func->setTitle(text(1, 39));
-    Cursor2Func->setTitle(text(1, 40));
-    C1vert->setText(text(1, 10));
-    C2Vert->setText(text(1, 10));
-    C1hor->setText(text(1, 11));
-    C2Hor->setText(text(1, 11));
-    c1off->setText(text(1, 12));
-    C2off->setText(text(1, 12));
-    HLine->setText(text(1, 36));
-    Messart->setText(text(1, 45));
-    FullGrid1->setText(text(1, 7));
-    AddProj1->setText(text(5, 14));
+    RunStop1->setText(LangLookup::Text(texts_, 1, 13));
+    CursorI1->setText(LangLookup::Text(texts_, 1, 8));
+    CursorII1->setText(LangLookup::Text(texts_, 1, 9));
+    Cursor1Func->setTitle(LangLookup::Text(texts_, 1, 39));
+    Cursor2Func->setTitle(LangLookup::Text(texts_, 1, 40));
+    C1vert->setText(LangLookup::Text(texts_, 1, 10));
+    C2Vert->setText(LangLookup::Text(texts_, 1, 10));
+    C1hor->setText(LangLookup::Text(texts_, 1, 11));
+    C2Hor->setText(LangLookup::Text(texts_, 1, 11));
+    c1off->setText(LangLookup::Text(texts_, 1, 12));
+    C2off->setText(LangLookup::Text(texts_, 1, 12));
+    HLine->setText(LangLookup::Text(texts_, 1, 36));
+    Messart->setText(LangLookup::Text(texts_, 1, 45));
+    FullGrid1->setText(LangLookup::Text(texts_, 1, 7));
+    AddProj1->setText(LangLookup::Text(texts_, 5, 14));
 
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
-        ComboBox1->addItem(text(1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
+        ComboBox1->addItem(LangLookup::Text(texts_, 1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
         for (int k = 0; k < kScopeChannels; ++k)
-            ComboBox1->addItem(QString(QChar(u'A' + k)) + QStringLiteral(": ") + text(1, 0));
+            ComboBox1->addItem(QString(QChar(u'A' + k)) + QStringLiteral(": ") + LangLookup::Text(texts_, 1, 0));
         for (int k = 0; k < kScopeChannels; ++k)
-            ComboBox1->addItem(QString(QChar(u'A' + k)) + QStringLiteral(": ") + text(1, 1));
+            ComboBox1->addItem(QString(QChar(u'A' + k)) + QStringLiteral(": ") + LangLookup::Text(texts_, 1, 1));
         ComboBox1->setCurrentIndex(0);
     }
-    SpeedButton1->setToolTip(text(1, 13));
-    Edit1->setToolTip(text(0, 11));
-    ComboBox1->setToolTip(text(0, 11));
+    SpeedButton1->setToolTip(LangLookup::Text(texts_, 1, 13));
+    Edit1->setToolTip(LangLookup::Text(texts_, 0, 11));
+    ComboBox1->setToolTip(LangLookup::Text(texts_, 0, 11));
     for (int k = 0; k < kScopeChannels; ++k)
-        ButtonCH[k]->setToolTip(text(1, 5) + u' ' + QChar(u'A' + k));
-    ScrollBar1->setToolTip(text(1, 14));
+        ButtonCH[k]->setToolTip(LangLookup::Text(texts_, 1, 5) + u' ' + QChar(u'A' + k));
+    ScrollBar1->setToolTip(LangLookup::Text(texts_, 1, 14));
 
     commands_.Owner = this;
     commands_.Slots = {};
@@ -391,10 +385,11 @@ void TScope::setTexts()
     context_.Item(0)->HelpContext = HelpContext;
     const int captions[3][2] = {{0, 11}, {1, 28}, {1, 34}};
     for (int i = 1; i <= 3; ++i) {
-        context_.Item(i)->SetCaption(text(captions[i - 1][0], captions[i - 1][1]));
-        context_.Item(i)->SetHint(text(captions[i - 1][0], captions[i - 1][1]));
+        context_.Item(i)->SetCaption(LangLookup::Text(texts_, captions[i - 1][0], captions[i - 1][1]));
+        context_.Item(i)->SetHint(LangLookup::Text(texts_, captions[i - 1][0], captions[i - 1][1]));
     }
-    eng_.FileFilter = text(5, 19) + QStringLiteral("(*.sc5)|*.sc5|") + text(5, 43) + QStringLiteral("(*.se5)|*.se5");
+    eng_.FileFilter = LangLookup::Text(texts_, 5, 19) + QStringLiteral("(*.sc5)|*.sc5|") +
+        LangLookup::Text(texts_, 5, 43) + QStringLiteral("(*.se5)|*.se5");
     if (cfg_) {
         eng_.DataPath = cfg_->DataPath;
         eng_.AppName = cfg_->AppName;
@@ -434,7 +429,10 @@ void TScope::ShowScope(int Inv, int Lng, const QString& FileName)
             eng_.CheckChannels();
         }
         if (!project_ || project_->InvCount() == 0) {
-            message(0, 15);
+            // A file refused with its own message (named on the command
+            // line, its project has no inverter) needs no second one.
+            if (FileName.isEmpty() || !eng_.FileRefused)
+                message(0, 15);
             if (OnScopeClosed)
                 OnScopeClosed();
             return;
@@ -465,7 +463,7 @@ QString TScope::BuildCaption() const
     c += QStringLiteral(" - ");
     const TPrjInvRec* r = project_ ? project_->GetInv(eng_.ScopeInv) : nullptr;
     const QString name = r ? r->GetName().trimmed() : QString();
-    return c + (name.isEmpty() ? text(0, 0) + u':' + QString::number(eng_.ScopeInv) : name);
+    return c + (name.isEmpty() ? LangLookup::Text(texts_, 0, 0) + u':' + QString::number(eng_.ScopeInv) : name);
 }
 
 void TScope::UpdateToolItems()
@@ -621,11 +619,8 @@ void TScope::ButtonCH_XXDragDrop(int k)
 bool TScope::formCloseQuery()
 {
     while (eng_.Unsaved) {
-        msgList_ = QStringList{text(1, 15)};
-        if (const QStringList* question = texts_ ? texts_->GetStrings(0, 24) : nullptr)
-            msgList_ += *question;
-        else
-            msgList_ += text(0, 24);
+        msgList_ = QStringList{LangLookup::Text(texts_, 1, 15)};
+        msgList_ += LangLookup::Lines(texts_, 0, 24);
         const int r = eng_.Interaction->Message(msgList_, sbYesNoCancel, title_, icConfirmation, {}, {}, {}, 0, -1);
         // Cancel keeps the window, unless the project has no inverter left.
         if (r == 2 && !closingForEmpty_)

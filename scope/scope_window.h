@@ -91,7 +91,7 @@ public:
 
     const TOperatingFuncs& Commands() const { return commands_; }
     TContextList& ContextItems() { return context_; }
-    QString WindowFileName() const override { return eng_.FileName; }
+    QString WindowFileName() const override { return eng_.LayoutFileName(); }
 
     // ---- components (object names as given)
     QToolButton* SpeedButton1;
@@ -167,7 +167,6 @@ private:
     bool formCloseQuery();
     void formClose();
     void message(int Section, int Index);
-    QString text(int Section, int Index) const;
     QColor colour(uint32_t c) const;
 
     TScopeEngine eng_;

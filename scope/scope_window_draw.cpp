@@ -1,6 +1,7 @@
 #include "scope/scope_window.h"
 
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "dialogs/print_scrollbar.h"
 #include "scope/scope_glyphs.h"
@@ -390,7 +391,7 @@ void TScope::ChannelsResolved()
         ButtonCH[k]->setText(c.Para ? c.Para->GetIdText() : QString(QChar(u'A' + k)));
     }
     if (ComboBox1->count() > 0)
-        ComboBox1->setItemText(0, text(1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
+        ComboBox1->setItemText(0, LangLookup::Text(texts_, 1, eng_.TimeUnit == QLatin1String("us") ? 46 : 2));
     menuMarks();
     ShowEditValue();
 }

@@ -1,6 +1,7 @@
 #include "scope/set_scope_core.h"
 
 #include "config/cfg_records.h"
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "project/vortalin_prj.h"
 #include "scope/scope_display.h"
@@ -34,7 +35,7 @@ void TSetScopeCore::Load(const TScopeEngine& Eng, int Page)
 
 QString TSetScopeCore::Text(int Section, int Index) const
 {
-    return Texts ? Texts->GetText(Section, Index) : QStringLiteral("???");
+    return LangLookup::Text(Texts, Section, Index);
 }
 
 const TParaRec* TSetScopeCore::paraAt(int inv, int adr) const

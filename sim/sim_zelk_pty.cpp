@@ -67,6 +67,9 @@ int SimZelkPty::sendRequest(int service, bool isWrite, const SimData& data)
             return -1;
         nextNumber_ = nextNumber_ % 15 + 1;
         outgoing_.push_back(t);
+        // On its way from now: a virtual clock must not move on before the
+        // line thread has sent it.
+        simFlow(1);
     }
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -78,6 +81,7 @@ void SimZelkPty::sendRaw(const QByteArray& bytes)
     {
         std::lock_guard lock(mutex_);
         outgoing_.push_back(bytes);
+        simFlow(1); // on its way from now, as with sendRequest
     }
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -137,7 +141,6 @@ void SimZelkPty::run()
                 t = outgoing_.front();
                 outgoing_.pop_front();
             }
-            simFlow(1);
             transmit({{0, t}}, simNow(), [this](const QByteArray& b) { pty_.write(b); }, true);
             handleAsleepBytes([this](const QByteArray& b) { onBytes(b); });
             simFlow(-1);
@@ -158,6 +161,10 @@ void SimZelkPty::run()
         if (reader_.pending() > 0 && now - lastRx_ > std::chrono::milliseconds(kPartialTimeoutMs))
             reader_.clear();
     }
+    // Telegrams never sent are no longer on their way.
+    std::lock_guard lock(mutex_);
+    simFlow(-long(outgoing_.size()));
+    outgoing_.clear();
 }
 
 void SimZelkPty::schedule(const std::vector<SimChunk>& chunks, std::chrono::steady_clock::time_point requestEnd)

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using drvtest::Fault;
@@ -83,6 +84,13 @@ TEST_F(AnsiDriverTest, SettingsVersionAndOpenClose)
     drv->SetModemCMD("  ATD123 ");
     EXPECT_EQ(drv->GetModemCMD(), QStringLiteral("ATD123"));
     drv->SetModemCMD("");
+    // The time-out stays within 10..10000 ms: 0 (or a stored 0xFFFFFFFF,
+    // read as -1) would send request after request without a pause.
+    const std::pair<int, int> timeOuts[] = {{0, 10}, {-1, 10}, {9, 10}, {10, 10}, {10000, 10000}, {10001, 10000}};
+    for (const auto& [set, kept] : timeOuts) {
+        drv->SetTimeOut(set);
+        EXPECT_EQ(drv->GetTimeOut(), kept) << set;
+    }
 
     EXPECT_EQ(drv->Close(), QelResult::NotOpen);
     EXPECT_EQ(drv->ReadParaReq(1, 0, Par(0x0203)), QelResult::DriverClosed);

@@ -63,11 +63,13 @@ struct InvsimLine : ::testing::Test {
 struct CommProbeE2E : InvsimLine {
     void SetUp() override { startSim({"--addr", "3", "--baud", "38400"}); }
 
+    // The simulator answers at once; the time-out only has to outlast a
+    // machine busy with other work (a 25-read cycle once lost a read at 200 ms).
     QStringList line() const
     {
         return {QStringLiteral("--device"), pty, QStringLiteral("--baud"), QStringLiteral("38400"),
                 QStringLiteral("--addr"), QStringLiteral("3"), QStringLiteral("--timeout"),
-                QStringLiteral("200")};
+                QStringLiteral("1000")};
     }
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // The receive buffer's rule byte by byte, without shortcuts, as the yardstick
-// for DinAnswerScan::Append: a read that fits is appended and looked at
-// once; a read that does not fit goes in one byte at a time, the oldest
-// byte dropped whenever the buffer is full, with a look (Scan) after each
-// byte dropped and each byte taken, the buffer left as each look leaves it.
-// The first look that finds something ends the request. Shared by the
-// scan's tests and its fuzz target.
+// for DinAnswerScan::Append: the bytes go in one at a time as the line
+// delivered them, the oldest byte dropped whenever the buffer is full, with
+// a look (Scan) after each byte dropped and each byte taken, the buffer
+// left as each look leaves it. The first look that finds something ends
+// the request. How the bytes fell into reads, and how many reads a driver
+// appends before it scans, play no part. Shared by the scan's tests and
+// its fuzz target.
 
 #include "comm/din_answer_scan.h"
 
@@ -36,22 +37,24 @@ struct TEnd {
     }
 };
 
-// The read sizes, taken in turn and over again, cut Bytes into reads; an
-// empty list makes one read of everything.
-inline std::vector<int> CutIntoReads(int Total, const std::vector<int>& Sizes)
+// Cuts Total into parts of the sizes, taken in turn and over again (at
+// least 1 each); an empty list makes one part of everything. Cuts the
+// bytes into reads, and the reads into the runs a driver appends before
+// each Scan.
+inline std::vector<int> Cut(int Total, const std::vector<int>& Sizes)
 {
-    std::vector<int> reads;
+    std::vector<int> parts;
     if (Sizes.empty()) {
         if (Total > 0)
-            reads.push_back(Total);
-        return reads;
+            parts.push_back(Total);
+        return parts;
     }
     for (int at = 0, i = 0; at < Total; ++i) {
         const int len = std::min(std::max(1, Sizes[size_t(i) % Sizes.size()]), Total - at);
-        reads.push_back(len);
+        parts.push_back(len);
         at += len;
     }
-    return reads;
+    return parts;
 }
 
 // P.EchoPending, where set, is left alone: the runs keep their own flag,
@@ -63,8 +66,8 @@ inline DinAnswerScan::TParams WithOwnEchoFlag(DinAnswerScan::TParams P, bool* Fl
     return P;
 }
 
-inline TEnd Reference(const std::vector<uint8_t>& Bytes, const std::vector<int>& Reads, int Size,
-                      const DinAnswerScan::TParams& Params, bool EchoPending)
+inline TEnd Reference(const std::vector<uint8_t>& Bytes, int Size, const DinAnswerScan::TParams& Params,
+                      bool EchoPending)
 {
     TEnd end;
     end.EchoPending = EchoPending;
@@ -78,35 +81,26 @@ inline TEnd Reference(const std::vector<uint8_t>& Bytes, const std::vector<int>&
         end.ErrorNumber = error;
         return end.Outcome != DinAnswerScan::TOutcome::None;
     };
-    size_t at = 0;
-    for (const int len : Reads) {
-        const auto first = Bytes.begin() + std::ptrdiff_t(at);
-        at += size_t(len);
-        if (int(buffer.size()) + len <= Size) {
-            buffer.insert(buffer.end(), first, first + len);
-            if (look())
-                return end;
-            continue;
-        }
-        for (int i = 0; i < len; ++i) {
-            if (int(buffer.size()) == Size) {
-                buffer.erase(buffer.begin());
-                if (look())
-                    return end;
-            }
-            buffer.push_back(first[i]);
+    for (const uint8_t b : Bytes) {
+        if (int(buffer.size()) == Size) {
+            buffer.erase(buffer.begin());
             if (look())
                 return end;
         }
+        buffer.push_back(b);
+        if (look())
+            return end;
     }
     end.Left = buffer;
     return end;
 }
 
-// The same through Append as a driver uses it: each read appended, then
-// one Scan; a read that Append stops taking must leave an answer to find.
-inline TEnd ThroughAppend(const std::vector<uint8_t>& Bytes, const std::vector<int>& Reads, int Size,
-                          const DinAnswerScan::TParams& Params, bool EchoPending)
+// The same through Append as a driver uses it: Bytes in Reads, a run of
+// reads appended (Scans gives how many in each run), then one Scan; a
+// read that Append does not take whole must leave an answer to find.
+inline TEnd ThroughAppend(const std::vector<uint8_t>& Bytes, const std::vector<int>& Reads,
+                          const std::vector<int>& Scans, int Size, const DinAnswerScan::TParams& Params,
+                          bool EchoPending)
 {
     TEnd end;
     end.EchoPending = EchoPending;
@@ -114,15 +108,21 @@ inline TEnd ThroughAppend(const std::vector<uint8_t>& Bytes, const std::vector<i
     std::vector<uint8_t> buffer(static_cast<size_t>(Size));
     int count = 0;
     size_t at = 0;
-    for (const int len : Reads) {
-        const int taken = DinAnswerScan::Append(buffer.data(), count, Size, Bytes.data() + at, len, &p);
-        at += size_t(len);
+    size_t read = 0;
+    for (const int run : Scans) {
+        bool cutShort = false;
+        for (int i = 0; i < run && read < Reads.size(); ++i, ++read) {
+            const int len = Reads[read];
+            const int taken = DinAnswerScan::Append(buffer.data(), count, Size, Bytes.data() + at, len, &p);
+            at += size_t(len);
+            cutShort = cutShort || taken != len;
+        }
         int error = 0;
         end.Outcome = DinAnswerScan::Scan(buffer.data(), count, p, end.Data, error);
         end.ErrorNumber = error;
         if (end.Outcome != DinAnswerScan::TOutcome::None)
             return end;
-        if (taken != len) {
+        if (cutShort) {
             end.StoppedWithoutAnswer = true;
             break;
         }

@@ -1,7 +1,8 @@
 // The answer scan shared by the DIN 66019 II drivers: the echo of the own
-// frame, and the receive buffer that overflows, held against the rule byte
-// by byte (tests/comm/din_answer_scan_reference.h) for named cases and for
-// seeded random streams, whatever the buffer size and the reads.
+// frame, and the receive buffer, held against the rule byte by byte
+// (tests/comm/din_answer_scan_reference.h) for named cases and for seeded
+// random streams, whatever the buffer size, the reads and how many reads
+// come before one scan.
 
 #include "comm/din_answer_scan.h"
 #include "comm/din_codec.h"
@@ -213,9 +214,12 @@ TEST(DinAnswerScan, FullBufferKeepsTheAnswerWhateverTheReads)
 }
 
 // Cases where a shortcut and the rule part: each ends as the rule says, and
-// Append with Scan ends the same, in reads of 1, 7 and 64 bytes and in one.
+// Append with Scan ends the same, in reads of 1, 7 and 64 bytes, in one
+// read and in the reads a case names, whether the driver scans after each
+// read, after every two or once after all of them.
 TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
 {
+    bool echoPendingUnused = true; // the runs keep their own flag
     const std::vector<uint8_t> x115(115, 'x');
     // A start byte hides a refusal of this request and its acknowledge
     // behind; once it leaves the front, the acknowledge is looked for first.
@@ -225,25 +229,74 @@ TEST(DinAnswerScan, AppendEndsAsTheRuleNamedCases)
     // taken out, its bytes must not come back as an acknowledge of request 15.
     std::vector<uint8_t> consumedAck = DataFrame(1, 15, QByteArray(1, char(ACK)) + "123");
     consumedAck.insert(consumedAck.end(), 113, 'x');
+    // A network inverter sends noise, its refusal and an acknowledge, each
+    // in a datagram of its own.
+    const std::vector<uint8_t> threeDatagrams = {'x', 'y', 'z', '?', '#', '2', 'D', NAK, '2', ACK};
+    // A two-wire line: the own frame comes back first, cut anywhere; a
+    // part of it waits for the rest. A service 48 write is answered by
+    // bytes equal to its frame.
+    TTelData d;
+    d.SetU32(0, 0x11223344);
+    d.SetU32(4, 0x55667788);
+    uint8_t write[MinTelBuffer];
+    uint8_t set48[MinTelBuffer];
+    const int writeLen = AnsiBuildTel(0, 3, 1, d, true, write);
+    const int set48Len = AnsiBuildTel(48, 3, -1, d, true, set48);
+    ASSERT_GT(writeLen, 0);
+    ASSERT_GT(set48Len, 0);
+    TParams echoedWrite = Write(3);
+    echoedWrite.Echo = write;
+    echoedWrite.EchoLen = writeLen;
+    echoedWrite.EchoPending = &echoPendingUnused;
+    std::vector<uint8_t> writeEchoed(write, write + writeLen);
+    writeEchoed.insert(writeEchoed.end(), {'3', ACK});
+    TParams echoed48 = echoedWrite;
+    echoed48.Service = 48;
+    echoed48.Echo = set48;
+    echoed48.EchoLen = set48Len;
+    std::vector<uint8_t> set48Twice(set48, set48 + set48Len);
+    set48Twice.insert(set48Twice.end(), set48, set48 + set48Len);
 
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         TParams request;
         TOutcome outcome;
+        int errorNumber;
+        std::vector<int> reads; // besides the sizes every case is cut into
     } cases[] = {
-        {"acknowledge behind a refusal, both behind a start byte", hiddenAck, Write(3), TOutcome::Success},
-        {"an acknowledge inside a consumed frame", consumedAck, Write(15), TOutcome::None},
+        {"acknowledge behind a refusal, both behind a start byte", hiddenAck, Write(3), TOutcome::Success, 0, {}},
+        {"an acknowledge inside a consumed frame", consumedAck, Write(15), TOutcome::None, 0, {}},
+        // The refusal is whole on the line before any acknowledge.
+        {"refusal, then another request's acknowledge", {'3', '5', NAK, 'x', ACK}, Write(3), TOutcome::Refused, 5,
+         {3, 2}},
+        {"refusal, then the request's own acknowledge", {'3', '5', NAK, '3', ACK}, Write(3), TOutcome::Refused, 5,
+         {3, 2}},
+        {"noise, refusal and acknowledge in three datagrams", threeDatagrams, Write(2), TOutcome::Refused, 13,
+         {5, 3, 2}},
+        {"the own frame echoed, then its acknowledge", writeEchoed, echoedWrite, TOutcome::Success, 0, {}},
+        {"a service 48 frame echoed, then its answer, equal to it", set48Twice, echoed48, TOutcome::Success, 0, {}},
     };
     for (const auto& c : cases) {
-        for (const int readSize : {1, 7, 64, 0}) {
-            SCOPED_TRACE(testing::Message() << c.name << ", reads of " << (readSize ? readSize : int(c.bytes.size())));
-            const std::vector<int> reads = DinAnswerScanReference::CutIntoReads(
-                int(c.bytes.size()), readSize ? std::vector<int>{readSize} : std::vector<int>{});
-            const TEnd rule = DinAnswerScanReference::Reference(c.bytes, reads, 120, c.request, false);
-            EXPECT_EQ(rule.Outcome, c.outcome) << Describe(rule);
-            const TEnd got = DinAnswerScanReference::ThroughAppend(c.bytes, reads, 120, c.request, false);
-            EXPECT_TRUE(got == rule) << "rule: " << Describe(rule) << "\nAppend: " << Describe(got);
+        const bool echo = c.request.Echo != nullptr;
+        const TEnd rule = DinAnswerScanReference::Reference(c.bytes, 120, c.request, echo);
+        EXPECT_EQ(rule.Outcome, c.outcome) << c.name << ": " << Describe(rule);
+        EXPECT_EQ(rule.ErrorNumber, c.errorNumber) << c.name;
+        EXPECT_FALSE(rule.EchoPending) << c.name;
+        std::vector<std::vector<int>> cuts;
+        for (const int readSize : {1, 7, 64})
+            cuts.push_back(DinAnswerScanReference::Cut(int(c.bytes.size()), {readSize}));
+        cuts.push_back(DinAnswerScanReference::Cut(int(c.bytes.size()), {}));
+        if (!c.reads.empty())
+            cuts.push_back(c.reads);
+        for (const std::vector<int>& reads : cuts) {
+            for (const std::vector<int>& scanAfter : {std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{}}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << reads.size() << " reads, "
+                                                << (scanAfter.empty() ? 0 : scanAfter[0]) << " a scan (0: one)");
+                const TEnd got = DinAnswerScanReference::ThroughAppend(
+                    c.bytes, reads, DinAnswerScanReference::Cut(int(reads.size()), scanAfter), 120, c.request, echo);
+                EXPECT_TRUE(got == rule) << "rule: " << Describe(rule) << "\nAppend: " << Describe(got);
+            }
         }
     }
 }
@@ -318,7 +371,19 @@ public:
             sizes.push_back(Mode == 1 ? 1 : Pick(1, Mode == 2 ? 7 : 64));
             at += sizes.back();
         }
-        return DinAnswerScanReference::CutIntoReads(Total, sizes);
+        return DinAnswerScanReference::Cut(Total, sizes);
+    }
+
+    // How many reads a driver appends before each scan: one, 1 to 6 (a
+    // drain of several port reads, datagrams queued before a wake), or all.
+    std::vector<int> Scans(int Mode, int Reads)
+    {
+        std::vector<int> runs;
+        for (int at = 0; Mode != 2 && at < Reads;) {
+            runs.push_back(Mode == 0 ? 1 : Pick(1, 6));
+            at += runs.back();
+        }
+        return DinAnswerScanReference::Cut(Reads, runs);
     }
 
 private:
@@ -382,10 +447,11 @@ private:
     std::mt19937 rng_;
 };
 
-// Over seeded random streams, every buffer size from 4 to 120 and reads of
-// 1, 1 to 7, 1 to 64 bytes and all at once, Append and Scan end as the
-// rule does: the same outcome, error number and data, and when nothing is
-// found the same bytes left in the buffer.
+// Over seeded random streams, every buffer size from 4 to 120, reads of 1,
+// 1 to 7, 1 to 64 bytes and all at once, and a scan after each read, after
+// runs of 1 to 6 reads or once after all, Append and Scan end as the rule
+// does: the same outcome, error number and data, and when nothing is found
+// the same bytes left in the buffer and the same echo flag.
 TEST(DinAnswerScan, AppendEndsAsTheRuleOnRandomStreams)
 {
     constexpr int kStreams = 3000;
@@ -398,21 +464,24 @@ TEST(DinAnswerScan, AppendEndsAsTheRuleOnRandomStreams)
         const TParams request = gen.Request(frame, withEcho);
         const int size = gen.Chance(30) ? 120 : 4 + i % 117;
         const std::vector<uint8_t> bytes = gen.Stream(request, size);
+        const TEnd rule = DinAnswerScanReference::Reference(bytes, size, request, withEcho);
         bool streamDiffers = false;
-        for (int mode = 0; mode < 4; ++mode) {
-            const std::vector<int> reads = gen.Reads(mode, int(bytes.size()));
-            const TEnd rule = DinAnswerScanReference::Reference(bytes, reads, size, request, withEcho);
-            const TEnd got = DinAnswerScanReference::ThroughAppend(bytes, reads, size, request, withEcho);
-            if (got == rule)
-                continue;
-            if (first.empty()) {
-                std::ostringstream s;
-                s << "stream " << i << " (size " << size << ", service " << request.Service << ", request "
-                  << request.ReqId << ", read mode " << mode << "): " << Hex(bytes) << "\nrule: " << Describe(rule)
-                  << "\nAppend: " << Describe(got);
-                first = s.str();
+        for (int readMode = 0; readMode < 4; ++readMode) {
+            const std::vector<int> reads = gen.Reads(readMode, int(bytes.size()));
+            for (int scanMode = 0; scanMode < 3; ++scanMode) {
+                const std::vector<int> scans = gen.Scans(scanMode, int(reads.size()));
+                const TEnd got = DinAnswerScanReference::ThroughAppend(bytes, reads, scans, size, request, withEcho);
+                if (got == rule)
+                    continue;
+                if (first.empty()) {
+                    std::ostringstream s;
+                    s << "stream " << i << " (size " << size << ", service " << request.Service << ", request "
+                      << request.ReqId << ", read mode " << readMode << ", scan mode " << scanMode
+                      << "): " << Hex(bytes) << "\nrule: " << Describe(rule) << "\nAppend: " << Describe(got);
+                    first = s.str();
+                }
+                streamDiffers = true;
             }
-            streamDiffers = true;
         }
         differ += streamDiffers ? 1 : 0;
     }

@@ -11,6 +11,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QTcpServer>
@@ -382,6 +383,43 @@ TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
         }
         ASSERT_EQ(drv->Close(), 0);
         sim.reset();
+    }
+}
+
+// Datagrams queued before the driver evaluates end the request as they
+// came on the line: the first answer whole wins, and an acknowledge in a
+// datagram behind a refusal does not override it. The test plays the
+// gateway, so that all of them wait at the socket before its loop runs.
+TEST_F(IpDriverTest, DatagramsQueuedBeforeOneWakeEndAsTheyCame)
+{
+    QUdpSocket gateway;
+    ASSERT_TRUE(gateway.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0, QUdpSocket::ShareAddress));
+    drv->SetUDP(true);
+    drv->SetIpAddress(QStringLiteral("127.0.0.2"));
+    drv->SetIpPort(gateway.localPort());
+    drv->SetTimeOut(1000);
+    ASSERT_EQ(drv->Open(), 0);
+    // '%' stands for the request's number digit.
+    const struct {
+        std::vector<QByteArray> datagrams;
+        int status;
+    } cases[] = {
+        {{"xyz?#", "%D\x15", "%\x06"}, 13},
+        {{"%5\x15", "x\x06"}, 5},
+        {{"%5\x15x\x06"}, 5},
+    };
+    for (const auto& c : cases) {
+        const size_t before = answers.size();
+        const int id = drv->WriteParaReq(1, 0, Par(0x0203, 0, 7));
+        ASSERT_GE(id, 1);
+        ASSERT_TRUE(gateway.waitForReadyRead(5000));
+        const QNetworkDatagram request = gateway.receiveDatagram();
+        for (QByteArray d : c.datagrams) {
+            d.replace('%', DinCodec::NibbleToHex(id));
+            ASSERT_EQ(gateway.writeDatagram(request.makeReply(d)), d.size());
+        }
+        ASSERT_TRUE(qeltest::waitUntil([&] { return answers.size() > before; }));
+        EXPECT_EQ(answers.back().Status, c.status) << c.datagrams.front().toStdString();
     }
 }
 

@@ -285,6 +285,8 @@ TEST_F(ZelkDriverTest, OutstandingNumberIsNotReused)
 
 // No answer, an answer with a wrong check byte, a corrupt length byte, a
 // telegram cut short: each request ends with -10, and the line works on.
+// Two stray bytes that look like a header cost no answer behind them: the
+// search for a header resumes at the byte after the false start.
 TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
 {
     StartSim();
@@ -293,6 +295,7 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
         const char* name;
         const char* fault;   // simulator fault, or null for a raw answer
         QByteArray raw;      // sent in place of the answer
+        int status = QelResult::NoAnswer;
     };
     QByteArray corrupt("\x10\x86\xC8", 3); // answer 6 with a text length of 200
     corrupt.append(QByteArray(60, 'x'));
@@ -305,6 +308,7 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
         {"corrupt length byte", nullptr, corrupt},
         {"telegram cut short", nullptr, whole.left(5)},
         {"service without telegram", nullptr, QByteArray("\x10\x8E\x00\x00", 4)},
+        {"false header ahead of the answer", nullptr, QByteArray("\x41\x81", 2) + whole, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +326,10 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
         EXPECT_EQ(answers[0].InvAdr, 7);
         EXPECT_EQ(answers[0].Service, 0);
         EXPECT_EQ(answers[0].IsRead, 1);
-        EXPECT_EQ(answers[0].Status, QelResult::NoAnswer);
+        EXPECT_EQ(answers[0].Status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(answers[0].Data.Value, 1);
+        }
 
         // The line is usable afterwards.
         answers.clear();

@@ -1,6 +1,6 @@
 // A failed save keeps the old file whole and says why in words: every way a
 // save fails, what it leaves behind, its result and the reason's words in
-// both languages (the program's English ones where a language file lacks
+// both languages (the built-in German ones where a language file lacks
 // them).
 
 #include "config/cfg_codes.h"
@@ -116,8 +116,16 @@ protected:
                                                                         + QLatin1String(srb))));
         return &t;
     }
+    // Halvorn's English texts, in which the cases below are written.
+    const TVortalinText* english()
+    {
+        if (english_.Count() == 0)
+            load("lngproge.srb", english_);
+        return &english_;
+    }
 
 private:
+    TVortalinText english_;
     QString mounted_;
 };
 
@@ -192,7 +200,7 @@ TEST_F(FileReasonTest, EveryFailedSaveKeepsWhatWasThereAndNamesItsReason)
         const TSaveResult r = SaveFileAtomically(c.file, "new contents");
         EXPECT_EQ(r.Code, c.code);
         EXPECT_EQ(r.SysError, c.sysError);
-        EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(), c.words);
+        EXPECT_EQ(FileReason::OfSave(english(), r).toStdString(), c.words);
         EXPECT_EQ(state(c.file).toStdString(), before.toStdString());
     }
     SetSaveFault({});
@@ -214,7 +222,7 @@ TEST_F(FileReasonTest, AFolderThatTakesNoFileGivesTheSystemsReasonNotAMissingFol
     const TSaveResult r = SaveFileAtomically(QStringLiteral("/proc/list.dw5"), "new contents");
     EXPECT_EQ(r.Code, kIoAccessDenied);
     ASSERT_TRUE(r.SysError == ENOENT || r.SysError == EACCES) << r.SysError;
-    EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(),
+    EXPECT_EQ(FileReason::OfSave(english(), r).toStdString(),
               r.SysError == ENOENT ? "The system reports error 2." : "Permission denied.");
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/list.dw5")));
 }
@@ -236,7 +244,7 @@ TEST_F(FileReasonTest, ASaveThroughALinkWritesTheFileItPointsToAndKeepsTheLink)
         const TSaveResult r = SaveFileAtomically(link, "new contents");
         EXPECT_TRUE(r.Ok());
         EXPECT_EQ(r.SysError, 0);
-        EXPECT_EQ(FileReason::OfSave(nullptr, r), QString());
+        EXPECT_EQ(FileReason::OfSave(english(), r), QString());
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     EXPECT_EQ(read(old), QByteArray("new contents"));
@@ -412,7 +420,7 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
         const TSaveResult r = saveAsMember(c.file);
         EXPECT_EQ(r.Code, c.code);
         EXPECT_EQ(r.SysError, c.sysError);
-        EXPECT_EQ(FileReason::OfSave(nullptr, r).toStdString(), c.words);
+        EXPECT_EQ(FileReason::OfSave(english(), r).toStdString(), c.words);
         EXPECT_EQ(read(c.file), c.code == 0 ? QByteArray("new contents") : old);
         struct stat after {};
         EXPECT_EQ(::stat(QFile::encodeName(c.file).constData(), &after), 0);
@@ -428,10 +436,10 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
 TEST_F(FileReasonTest, AFailedSavesMessageIsTheCallersLinesAndTheReason)
 {
     const QStringList head{QStringLiteral("File @P1 could not be saved.")};
-    EXPECT_EQ(FileReason::SaveFailureLines(nullptr, head, {kIoWriteError, ENOSPC}),
+    EXPECT_EQ(FileReason::SaveFailureLines(english(), head, {kIoWriteError, ENOSPC}),
               (QStringList{head[0], QStringLiteral("No space left on the device.")}));
     // A failure before the system had a say names no reason.
-    EXPECT_EQ(FileReason::SaveFailureLines(nullptr, head, {kIoWriteError, 0}), head);
+    EXPECT_EQ(FileReason::SaveFailureLines(english(), head, {kIoWriteError, 0}), head);
 }
 
 TEST_F(FileReasonTest, TheWordsComeFromTheLanguageFilesOfBothPrograms)
@@ -477,12 +485,10 @@ TEST_F(FileReasonTest, TheWordsComeFromTheLanguageFilesOfBothPrograms)
     const QStringList otherKind = FileReason::Lines(&halvorn, FileReason::OtherKind);
     ASSERT_EQ(otherKind.size(), 3);
     EXPECT_EQ(otherKind[0], QStringLiteral("Die Datei @P1 ist von einer Art, die dieses Programm nicht öffnet."));
-    // A language file without the section: the program's own English words.
+    // A language file without the section: the built-in German words.
     const TVortalinText empty;
-    EXPECT_EQ(FileReason::OfSave(&empty, {kIoAccessDenied, EACCES}), QStringLiteral("Permission denied."));
-    TVortalinText english;
-    EXPECT_EQ(FileReason::Lines(&empty, FileReason::OtherKind),
-              FileReason::Lines(load("lngproge.srb", english), FileReason::OtherKind));
+    EXPECT_EQ(FileReason::OfSave(&empty, {kIoAccessDenied, EACCES}), QStringLiteral("Zugriff verweigert."));
+    EXPECT_EQ(FileReason::Lines(&empty, FileReason::OtherKind), FileReason::Lines(&halvorn, FileReason::OtherKind));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "comm/custom_qel_prot.h"
 #include "comm/prot_sel.h"
 #include "comm/to_prop.h"
 #include "config/prog_cfg.h"
@@ -251,6 +252,22 @@ TEST_F(ProgCfgTest, IndexesAreClampedToTheirTables)
     s.writeDword(K::IP, S("Port"), quint32(-5));
     ASSERT_TRUE(cfg.LoadFromStore(s));
     EXPECT_EQ(cfg.Ip.Port, 0);
+}
+
+// A stored DIN time-out of 0 or 0xFFFFFFFF reaches the driver within its
+// range, so that it never sends request after request without a pause.
+TEST_F(ProgCfgTest, StoredDinTimeOutReachesTheDriverWithinItsRange)
+{
+    TProtSel sel;
+    const std::pair<quint32, int> cases[] = {{0, 10}, {0xFFFFFFFF, 10}, {250, 250}, {20000, 10000}};
+    for (const auto& [stored, kept] : cases) {
+        SettingsStore s = seeded();
+        s.writeDword(K::Din, S("TimeOut"), stored);
+        TProgCfg fresh;
+        ASSERT_TRUE(fresh.LoadFromStore(s)) << stored;
+        sel.Ansi()->SetTimeOut(fresh.Din.TimeOut);
+        EXPECT_EQ(sel.DriverOf(prANSI)->GetTimeOut(), kept) << stored;
+    }
 }
 
 TEST_F(ProgCfgTest, FailureKeepsWhatWasReadBefore)

@@ -54,14 +54,21 @@ TEST(OptDlg, FieldLimits)
     TfrmOptDlg dlg;
     TOptValues v = sample();
     v.MinInvAdr = 300;
-    v.Din.TimeOut = 5000;
+    v.Din.TimeOut = 20000;
     v.Ip.Port = 100000;
     v.Pbs.Masteraddress = 200;
     v.Separator = QStringLiteral("abc");
     dlg.SetValues(v);
     const TOptValues r = dlg.Values(v);
     EXPECT_EQ(r.MinInvAdr, 239);
-    EXPECT_EQ(r.Din.TimeOut, 1000);
+    EXPECT_EQ(r.Din.TimeOut, 10000);
+    // The DIN time-out offers only what the driver keeps: a stored 0 or
+    // 0xFFFFFFFF shows as 10 ms.
+    for (int stored : {0, -1}) {
+        v.Din.TimeOut = stored;
+        dlg.SetValues(v);
+        EXPECT_EQ(dlg.Values(v).Din.TimeOut, 10) << stored;
+    }
     EXPECT_EQ(r.Ip.Port, 65535);
     EXPECT_EQ(r.Pbs.Masteraddress, 127);
     EXPECT_EQ(r.Separator, QStringLiteral("a"));

@@ -128,8 +128,10 @@ TEST(DwnFileRead, LongLinesAreReadWholeAndTheNoteKeeps255Characters)
     ASSERT_EQ(l.kind, TDwnFileLine::Fields);
     EXPECT_EQ(l.Text, note.left(255));
 
+    // A last line without its line end is none of the file's lines.
     const QByteArray bytes = "a\r\nb\nc\r\n\r\nd";
-    EXPECT_EQ(SplitDwnFileLines(bytes), (QStringList{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(SplitDwnFileLines(bytes), (QStringList{"a", "b", "c", ""}));
+    EXPECT_EQ(SplitDwnFileLines(bytes + "\r\n"), (QStringList{"a", "b", "c", "", "d"}));
 }
 
 TEST(DwnFileRead, OperatorDescriptionFromTheNote)

@@ -216,6 +216,33 @@ TEST_F(DwnLoadSim, CompleteListOfEverySampleTypeDownloadsWithoutAnError)
     }
 }
 
+// A list cut inside its last line (the rated speed's "260,1450,0,-1;" cut
+// after "260,14"): the download writes the lines before it and nothing of
+// the cut one.
+TEST_F(DwnLoadSim, ADownloadOfACutListWritesNothingOfItsCutLine)
+{
+    const QString file = writeFile(QStringLiteral("cut.dw5"), "0,21,100,0\r\n258,25,0,-1;\r\n260,14");
+    answerer.shown.clear();
+    TDwnLoad* w = open(1, file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Engine().LoadReport.Stop, TListReadReport::stCut);
+    EXPECT_TRUE(w->Engine().FileName.isEmpty());
+    ASSERT_EQ(w->Engine().Lines.size(), 1u);
+    answerer.shown.clear();
+    answerer.answers = {0};  // Yes to the download
+    w->DoDownload();
+    ASSERT_TRUE(qeltest::waitUntil([&] { return w->Engine().TransferState == DwnTransfer::Idle; }, 30000));
+    ASSERT_FALSE(answerer.shown.empty());
+    EXPECT_EQ(answerer.shown.back().text, txt(2, 2));
+    int minFreq = 0, ratedSpeed = 0;
+    for (const auto& r : inv1->handledRequests()) {
+        minFreq += r.isWrite && r.data.u16(0) == 0x0102;
+        ratedSpeed += r.isWrite && r.data.u16(0) == 0x0104;
+    }
+    EXPECT_EQ(minFreq, 1);
+    EXPECT_EQ(ratedSpeed, 0);
+}
+
 // ---------------------------------------------------------------- print
 
 QString pdfText(const QString& pdf)

@@ -204,11 +204,10 @@ TEST(DwnLoadView, RowTextsByKindOfLine)
     add(DwnMode::WO, 0x0001, 7, -1, "");
     const TDwnTextOptions opt;
     using A = std::array<QString, 7>;
-    EXPECT_EQ(DwnLineColumns(*lines[0], nullptr, opt),
-              (A{"WA", "0;2", "0A05h", " ", "???", "-3", "n1"}));
+    EXPECT_EQ(DwnLineColumns(*lines[0], nullptr, opt), (A{"WA", "0;2", "0A05h", " ", "(unbekannt)", "-3", "n1"}));
     EXPECT_EQ(DwnLineColumns(*lines[1], nullptr, opt), (A{"", "", "", "", "", "", "blank"}));
-    EXPECT_EQ(DwnLineColumns(*lines[2], nullptr, opt), (A{"", "", "", "", "???", "-250", "wait"}));
-    EXPECT_EQ(DwnLineColumns(*lines[3], nullptr, opt), (A{"WO", "I", "0001h", " ", "???", "7", ""}));
+    EXPECT_EQ(DwnLineColumns(*lines[2], nullptr, opt), (A{"", "", "", "", "Benutzerschritt", "-250", "wait"}));
+    EXPECT_EQ(DwnLineColumns(*lines[3], nullptr, opt), (A{"WO", "I", "0001h", " ", "(unbekannt)", "7", ""}));
     EXPECT_EQ(DwnModeText(0), QStringLiteral("RW"));
     EXPECT_EQ(DwnModeText(4), QStringLiteral("RW"));
 }

@@ -72,6 +72,18 @@ protected:
     {
         return qeltest::waitUntil([&] { return engine->TransferState == DwnTransfer::Idle; }, ms);
     }
+    // A type-3 inverter (no sets: every access is service -1) at address
+    // 2, the list's inverter.
+    std::shared_ptr<SimInverter> typeWithoutSetsAt2()
+    {
+        auto inv = qeltest::sampleInverter(2, 3);
+        din.addInverter(inv);
+        addInv(2, 3);
+        sel->SetProtocol(2, prANSI);
+        engine->InvAdr = 2;
+        engine->CfgId = 3;
+        return inv;
+    }
     std::vector<int32_t> values() const
     {
         std::vector<int32_t> v;
@@ -163,12 +175,7 @@ TEST_F(DwnLineTest, UploadDownloadAndCompareOfEveryKindOfLine)
 
 TEST_F(DwnLineTest, SixteenBitAccessOfATypeWithoutSets)
 {
-    auto inv2 = qeltest::sampleInverter(2, 3);
-    din.addInverter(inv2);
-    addInv(2, 3);
-    sel->SetProtocol(2, prANSI);
-    engine->InvAdr = 2;
-    engine->CfgId = 3;
+    auto inv2 = typeWithoutSetsAt2();
     add(0x0109, 0, DwnMode::RW, -1);  // signed
     add(0x0302, 0, DwnMode::RO, -1);  // unsigned
     add(0x0101, 600, DwnMode::WA, -1);
@@ -181,6 +188,55 @@ TEST_F(DwnLineTest, SixteenBitAccessOfATypeWithoutSets)
     for (const auto& r : inv2->handledRequests())
         EXPECT_EQ(r.service, -1);
     EXPECT_TRUE(asked(*inv1).empty());
+}
+
+// A type without sets writes with service -1, whose answers carry no
+// request number. Beside a work list whose reads of 0x0106 are always
+// answered late, every value the download writes is in the inverter when
+// it has finished, and every refusal is reported: no late answer passes for
+// a write's.
+TEST_F(DwnLineTest, DownloadBesideLateAnswersReportsEveryRefusal)
+{
+    auto inv2 = typeWithoutSetsAt2();
+    add(0x0101, 600, DwnMode::RW, -1);
+    add(0x0102, 10, DwnMode::RW, -1);
+    add(0x0103, 20, DwnMode::RW, -1);
+    add(0x0104, 30, DwnMode::RW, -1);
+    for (int a : {0x0101, 0x0102, 0x0103, 0x0104})
+        inv2->setValue(a, 1);
+    din.faults().push(fault("delay=500@0x0106*always")); // the time-out is 400 ms
+    din.faults().push(fault("refuse=3@0x0101*always"));
+    din.faults().push(fault("refuse=4@0x0103*always"));
+    int polled = 0;
+    const int poller = sch->Register(
+        nullptr,
+        [](TReqRec& r) {
+            r.Valid = 1;
+            r.InvAdr = 2;
+            r.Service = -1;
+            r.IsRead = 1;
+            r.Data.Clear();
+            r.Data.ParAdr = 0x0106;
+        },
+        [&](const TRecTel&, int) { ++polled; }, nullptr);
+    ASSERT_GE(poller, 0);
+    sch->SetState(poller, csPolled);
+
+    engine->DoDownload();
+    ASSERT_TRUE(idle(120000));
+    sch->SetState(poller, csPaused);
+    EXPECT_GT(polled, 0);
+    EXPECT_EQ(inv2->value(0x0102), 10);
+    EXPECT_EQ(inv2->value(0x0104), 30);
+    EXPECT_EQ(inv2->value(0x0101), 1);
+    EXPECT_EQ(inv2->value(0x0103), 1);
+    ASSERT_EQ(ui.messages.size(), 4u);
+    EXPECT_EQ(ui.messages[0].Lines, msg(2, 9));
+    EXPECT_EQ(ui.messages[1].Lines.value(1), txt(0, 27) + QStringLiteral(" 0"));
+    EXPECT_EQ(ui.messages[1].Lines.value(3), texts.GetErrorText(3));
+    EXPECT_EQ(ui.messages[2].Lines.value(1), txt(0, 27) + QStringLiteral(" 2"));
+    EXPECT_EQ(ui.messages[2].Lines.value(3), texts.GetErrorText(4));
+    EXPECT_EQ(ui.messages[3].Lines, msg(2, 2));
 }
 
 TEST_F(DwnLineTest, RetriesSkipAndCancelOfTheErrorDialog)

@@ -15,12 +15,14 @@
 #include "lists/wrk_list_file.h"
 #include "lists/wrk_lists.h"
 #include "config/vortalin_help.h"
+#include "project/vortalin_prj.h"
+#include "quintel/quintel.h"
 
 #include <random>
 
 namespace {
 
-enum class DamagedKind { Wr5, Trc, Dw5, Op5, Dwn };
+enum class DamagedKind { Wr5, Trc, Dw5, Op5, Dwn, Pr5, Cp5, Cpd };
 constexpr DamagedKind kAllKinds[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5, DamagedKind::Op5,
                                      DamagedKind::Dwn};
 
@@ -31,6 +33,9 @@ const char* damagedExt(DamagedKind k)
     case DamagedKind::Trc: return "trc";
     case DamagedKind::Dw5: return "dw5";
     case DamagedKind::Op5: return "op5";
+    case DamagedKind::Pr5: return "pr5";
+    case DamagedKind::Cp5: return "cp5";
+    case DamagedKind::Cpd: return "cpd";
     default: return "dwn";
     }
 }
@@ -80,6 +85,8 @@ struct Opened {
     QString UntitledName; // that of a list without a file
     QString ErrorTitle;   // the title of the window's read messages
     size_t Rows = 0;
+    QStringList RowsText; // every row (entry, remark, file) read, as text
+    int CutLine = 0;      // the line reported to lack its line end
 };
 
 // A Save (Ctrl+S) whose dialog chooses the file again and whose overwrite
@@ -146,6 +153,13 @@ protected:
             b.Flags = 0x8;
             return OpParaListBytes(0x10001, {{0x80, 0x10001, 1, &a}, {0x81, 50, 1, &b}});
         }
+        case DamagedKind::Pr5:
+            return "[PROJECT]\r\nNAME=Line 4\r\nWATCHINTERVAL=0\r\n[GLOBALFILES]\r\nFILE0=/d/a.wr5\r\n"
+                   "[REMARKS]\r\nLINE0=first\r\nLINE1=second remark\r\n";
+        case DamagedKind::Cp5:
+            return "0,21,100,0\r\n257,150,0,2\r\n258,550,0,1\r\n";
+        case DamagedKind::Cpd:
+            return "21\r\n0\r\n257\r\n1\r\n150\r\n258\r\n0\r\n550\r\n";
         default:
             // The older form: two fields a line, the configuration line
             // (-32768, number), a blank line of the file that means nothing.
@@ -203,6 +217,32 @@ protected:
     Opened open(DamagedKind k, const QString& file)
     {
         Opened o;
+        if (k == DamagedKind::Pr5) {
+            // Bound or not is the main window's: a project that did not
+            // load is not its file's.
+            TVortalinPrj p;
+            const bool loaded = p.LoadFromFile(file) == 0;
+            o.FileName = loaded ? file : QString();
+            o.CutLine = p.LoadError.Kind == TPrjLoadError::CutShort ? p.LoadError.Line : 0;
+            o.RowsText = p.Remarks + p.WorkFiles;
+            o.Rows = size_t(o.RowsText.size());
+            return o;
+        }
+        if (k == DamagedKind::Cp5 || k == DamagedKind::Cpd) {
+            // Bound or not is the program's: it keeps the name of a file
+            // that read whole only.
+            tQuintel q;
+            q.Cfg = quintelCfg();
+            const int rc = q.LoadFromFile(file);
+            EXPECT_TRUE(rc == 0 || rc == tQuintel::CutShortFile) << rc;
+            o.FileName = rc == 0 ? file : QString();
+            o.CutLine = q.CutLine;
+            for (const auto& e : q.Entries)
+                if (e->Id >= 0)
+                    o.RowsText << QStringLiteral("%1,%2,%3").arg(e->Address).arg(e->Value).arg(e->Def);
+            o.Rows = size_t(o.RowsText.size());
+            return o;
+        }
         if (isWorkList(k)) {
             wui->messages.clear();
             wui->saveOptions.clear();
@@ -220,6 +260,9 @@ protected:
             o.UntitledName = mgr.DefHeader() + QString::number(list->WindowNo() + 1);
             o.ErrorTitle = mgr.LoadErrorHeaderText();
             o.Rows = c.Rows().size();
+            for (const auto& r : c.Rows())
+                o.RowsText << QStringLiteral("%1,%2,%3;%4").arg(r->Inverter).arg(r->SetSel).arg(r->Address).arg(r->Remark);
+            o.CutLine = c.LoadReport.Stop == TListReadReport::stCut ? c.LoadReport.StopLine : 0;
             return o;
         }
         ui.messages.clear();
@@ -234,6 +277,9 @@ protected:
         o.UntitledName = txt(2, 12) + QStringLiteral("1");
         o.ErrorTitle = o.UntitledName;
         o.Rows = engine->Lines.size();
+        for (const TDwnEntryPtr& e : engine->Lines)
+            o.RowsText << QStringLiteral("%1,%2,%3,%4;%5").arg(e->Address).arg(e->Value).arg(e->Mode).arg(e->SetMask).arg(e->Note);
+        o.CutLine = engine->LoadReport.Stop == TListReadReport::stCut ? engine->LoadReport.StopLine : 0;
         return o;
     }
     // Ctrl+S on the list last opened.
@@ -266,6 +312,25 @@ protected:
         return s;
     }
 
+    // Quintel tables of four entries; parameters 257 to 260 are known.
+    static std::shared_ptr<TCfgRec> quintelCfg()
+    {
+        auto cfg = std::make_shared<TCfgRec>();
+        cfg->CfgId = 21;
+        cfg->NewStyle = 1;
+        cfg->QuintelCount = 4;
+        cfg->QuintelBase = 0x0E00;
+        cfg->QuintelSel = -1;
+        TGrpRec* g = cfg->GrpList.AddNew();
+        g->BaseAddr = 0x100;
+        for (int a = 0x101; a <= 0x104; ++a) {
+            auto p = std::make_shared<TParaRec>();
+            p->Addr = int16_t(a);
+            g->ParaList.Add(p);
+        }
+        return cfg;
+    }
+
     TWrkLists mgr;
     std::shared_ptr<listtest::ScriptedListUi> wui = std::make_shared<listtest::ScriptedListUi>();
     TFWrkList* list = nullptr;
@@ -281,6 +346,8 @@ TEST_F(DamagedListTest, ADamagedFileSaysWhyAndSaveLeavesItAlone)
         for (Case c : {Random, Empty, BadLine, BadFrame}) {
             SCOPED_TRACE(testing::Message() << damagedExt(k) << " case " << int(c));
             int lineNo = 0;
+            if (c == Empty && k == DamagedKind::Trc)
+                continue;  // no line at all: an empty trace list, read whole
             const QByteArray bytes = c == Random ? randomBytes()
                                    : c == Empty  ? QByteArray()
                                    : c == BadLine ? withBadLine(k, good, lineNo)
@@ -382,6 +449,76 @@ TEST_F(DamagedListTest, ATraceListIsOfferedAsAWorkListOfItsName)
     EXPECT_EQ(readFile(file), goodBytes(DamagedKind::Trc));
     EXPECT_TRUE(list->Save());
     EXPECT_EQ(wui->saveOptions.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every reader of a text file, with a small file cut at every point inside
+// its last line: the cut is reported with its line, the list (project,
+// table) is not bound to the file, and nothing of the cut line is taken:
+// what was read is what the file without that line gives. The same file
+// whole, with CR LF or LF alone, reads silently and bound.
+TEST_F(DamagedListTest, AFileCutInsideItsLastLineSaysSoAndTakesNothingOfIt)
+{
+    constexpr DamagedKind kEveryReader[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5,
+                                            DamagedKind::Op5, DamagedKind::Dwn, DamagedKind::Pr5,
+                                            DamagedKind::Cp5, DamagedKind::Cpd};
+    for (DamagedKind k : kEveryReader) {
+        SCOPED_TRACE(damagedExt(k));
+        const QByteArray good = goodBytes(k);
+        const QString ext = QLatin1String(damagedExt(k));
+        QByteArray lfOnly = good;
+        lfOnly.replace("\r\n", "\n");
+        Opened whole;
+        for (const QByteArray& bytes : {good, lfOnly}) {
+            whole = open(k, writeFile(QStringLiteral("whole.") + ext, bytes));
+            EXPECT_TRUE(whole.Messages.empty());
+            EXPECT_EQ(whole.CutLine, 0);
+            EXPECT_FALSE(whole.FileName.isEmpty());
+        }
+        // The file up to its last line (a trace file: its last pair) is
+        // what a cut file may show.
+        const qsizetype lastStart = good.lastIndexOf('\n', good.size() - 2) + 1;
+        const qsizetype keptEnd = k == DamagedKind::Trc ? good.lastIndexOf('\n', lastStart - 2) + 1 : lastStart;
+        const Opened before = open(k, writeFile(QStringLiteral("before.") + ext, good.left(keptEnd)));
+        ASSERT_LT(before.RowsText.size(), whole.RowsText.size());
+        const int lastLine = int(good.count('\n'));
+        for (qsizetype end = lastStart + 1; end < good.size() - 1; ++end) {
+            const QByteArray bytes = good.left(end);
+            SCOPED_TRACE(bytes.mid(lastStart).toStdString());
+            const QString file = writeFile(QStringLiteral("cut%1.").arg(end) + ext, bytes);
+            const Opened o = open(k, file);
+            EXPECT_EQ(o.CutLine, lastLine);
+            EXPECT_TRUE(o.FileName.isEmpty());
+            EXPECT_EQ(o.RowsText, before.RowsText);
+            if (k == DamagedKind::Pr5 || k == DamagedKind::Cp5 || k == DamagedKind::Cpd)
+                continue;  // their programs tell it
+            EXPECT_FALSE(o.Report.Whole());
+            EXPECT_EQ(o.Name, o.UntitledName);
+            ASSERT_EQ(o.Messages.size(), 1u);
+            EXPECT_EQ(o.Messages[0].Lines, msg(0, 54));
+            EXPECT_EQ(o.Messages[0].P1, file);
+            EXPECT_EQ(o.Messages[0].P2, QString::number(lastLine));
+            EXPECT_EQ(o.Messages[0].Title, o.ErrorTitle);
+        }
+    }
+}
+
+// A trace file of no line at all (an even number) is an empty list, read
+// whole: no message, and its Save asks for a name as for every trace file.
+TEST_F(DamagedListTest, AnEmptyTraceFileIsAnEmptyList)
+{
+    const QString file = writeFile(QStringLiteral("empty.trc"), QByteArray());
+    const Opened o = open(DamagedKind::Trc, file);
+    EXPECT_TRUE(o.Report.Whole());
+    EXPECT_TRUE(o.Messages.empty());
+    EXPECT_EQ(o.Rows, 0u);
+    EXPECT_EQ(o.FileName, file);
+    const Saved s = save(DamagedKind::Trc, file);
+    EXPECT_EQ(s.Dialogs, 1u);
+    EXPECT_TRUE(readFile(file).isEmpty());
 }
 
 }  // namespace

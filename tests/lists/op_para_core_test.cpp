@@ -269,7 +269,7 @@ TEST_F(OpParaCore, FailedReadShowsErrorAndInvalidateRedraws)
     turns(4);
     module.failNext = 1;
     turn();  // row 0 fails
-    EXPECT_EQ(core->Rows()[0].ValueText, QStringLiteral("Error Code 6"));
+    EXPECT_EQ(core->Rows()[0].ValueText, QStringLiteral("Umrichterfehler 6: Umrichter beschäftigt"));
     EXPECT_FALSE(core->Rows()[0].Rec->ValueValid);
     int redrawn = 0;
     core->OnRowChanged = [&](int) { ++redrawn; };
@@ -339,7 +339,7 @@ TEST_F(OpParaCore, SaveWritesRowsNeverReadAsReadOnly)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Icon, int(dmiError));
     EXPECT_EQ(ui->messages[0].P1, path(QStringLiteral("missing/dir/x.op5")));
-    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("Der Ordner existiert nicht."));
 
     // A full disk keeps the old file whole and says so.
     const QByteArray before = ReadBytes(path(QStringLiteral("saved.op5")));
@@ -349,7 +349,7 @@ TEST_F(OpParaCore, SaveWritesRowsNeverReadAsReadOnly)
     SetSaveFault({});
     EXPECT_NE(full, 0);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("No space left on the device."));
+    EXPECT_EQ(ui->messages[0].Lines.last(), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei."));
     EXPECT_EQ(ReadBytes(path(QStringLiteral("saved.op5"))), before);
 }
 
@@ -359,9 +359,9 @@ TEST_F(OpParaCore, CreationAddressAndCaption)
     EXPECT_EQ(far.InvAdr, 1);  // 0 has no entry: the first inverter
     TOpParaCore two(&prj, 2, 0);
     EXPECT_EQ(two.InvAdr, 2);
-    EXPECT_EQ(two.Caption(), QStringLiteral("??? - B"));
+    EXPECT_EQ(two.Caption(), QStringLiteral("Bedienparameter - B"));
     prj.GetInv(2)->SetName(QStringLiteral("  "));
-    EXPECT_EQ(two.Caption(), QStringLiteral("??? - ???:2"));
+    EXPECT_EQ(two.Caption(), QStringLiteral("Bedienparameter - Umrichter:2"));
     ui->chosenInv = 1;
     two.SetInteraction(ui);
     two.ReqState = TOpParaCore::rqCyclic;

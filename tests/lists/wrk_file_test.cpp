@@ -118,7 +118,9 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
     const Case cases[] = {
         {"crlf.wr5", ";c\r\n1,1,257;x\r\n2,0,264;y\r\n", 0, 2, {"c"}},
         {"cr.wr5", ";c\r1,1,257;x\r2,0,264;y\r", 0, 2, {"c"}},
-        {"lf.wr5", ";c\n1,1,257;x\n2,0,264;y", 0, 2, {"c"}},
+        {"lf.wr5", ";c\n1,1,257;x\n2,0,264;y\n", 0, 2, {"c"}},
+        // A last line without its line end may be cut off: not taken.
+        {"cut.wr5", ";c\n1,1,257;x\n2,0,264;y", -1, 1, {"c"}},
         // A dropped row line leaves the list unbound; blank lines are no loss.
         {"mixed.wr5", ";#OTHER=1\r\n ;#COLWIDTH_7=9\n;\r\nbad,1,1;x\r\n", -1, 0, {"#OTHER=1", "#COLWIDTH_7=9", ""}},
         {"blank.wr5", ";c\r\n\r\n  \r\n1,1,257;x\r\n\r\n", 0, 1, {"c"}},
@@ -129,7 +131,8 @@ TEST_F(WrkFileTest, ReadsHandWrittenLists)
         {"three.trc", "1\r\n257\r\n2\r\n", -1, 0, {}},
         {"pairs.trc", " 1 \r\n 257\r\n2\r\n264\r\n", 0, 2, {}},
         {"broken.trc", "1\r\n257\r\nx\r\n264\r\n", -1, 1, {}},
-        {"empty.trc", "", -1, 0, {}},
+        {"empty.trc", "", 0, 0, {}},  // no line: an even number
+        {"cut.trc", "1\r\n257\r\n2\r\n26", -1, 1, {}},
         {"blank.trc", "\r\n \r\n", -1, 0, {}},
     };
     for (const Case& c : cases) {
@@ -292,7 +295,7 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     EXPECT_EQ(ui->messages[0].Icon, 2);
     EXPECT_EQ(ui->messages[0].Msg.first(), QStringLiteral("Datei @P1"));
     // The system's reason, in the program's English words without language texts.
-    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("Der Ordner existiert nicht."));
     EXPECT_TRUE(core.Modified);
     EXPECT_TRUE(core.FileName.isEmpty());
     EXPECT_EQ(core.Caption, QStringLiteral("Arbeitsliste"));
@@ -318,7 +321,7 @@ TEST_F(WrkFileTest, AFailedSaveIsReportedAndChangesNothing)
     SetSaveFault({});
     EXPECT_NE(full, 0);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("No space left on the device."));
+    EXPECT_EQ(ui->messages[0].Msg.last(), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei."));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }

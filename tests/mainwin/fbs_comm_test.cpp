@@ -3,6 +3,7 @@
 // object name, end to end through the scheduler and the protocol selector
 // with simulated CAN, Interbus and Profibus DP inverters.
 
+#include "config/lang_lookup.h"
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
@@ -158,7 +159,7 @@ TEST_F(FbsLogic, FieldbusReadAndWriteRequests)
     Next();
     logic.HandleResponse(Answer(13, true, 7), 0);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0], texts.GetErrorText(7));
+    EXPECT_EQ(ui.messages[0], LangLookup::ErrorText(&texts, 7));
     logic.WriteClicked();
     Next();
     r = Next();
@@ -229,7 +230,7 @@ TEST_F(FbsLogic, ProcessDataModes)
     EXPECT_EQ(r.Service, 17);
     EXPECT_EQ(r.Data.GetU16(6), 0x103);
     logic.HandleResponse(Answer(17, false, 3), 0);
-    EXPECT_EQ(view.fields["PDin1"], texts.GetErrorText(3));
+    EXPECT_EQ(view.fields["PDin1"], LangLookup::ErrorText(&texts, 3));
     EXPECT_EQ(view.fields["PDin4"], "?");
     EXPECT_EQ(logic.ReqMode(), 0);
     // A refused write is reported at the next poll.
@@ -246,13 +247,13 @@ TEST_F(FbsLogic, ProcessDataModes)
 
 TEST_F(FbsLogic, CaptionAndInverterChoice)
 {
-    EXPECT_EQ(logic.GetCaption(), "Feldbus - " + texts.GetText(0, 0) + ":240");
+    EXPECT_EQ(logic.GetCaption(), "Feldbus - " + LangLookup::Text(&texts, 0, 0) + ":240");
     TScheduler sch;
     TFbsCommLogic shown{view, ui, &prj, &texts, &sch};
     shown.Shown(nullptr);
     EXPECT_EQ(shown.InvAdr(), 240);
     EXPECT_EQ(view.func, 0);
-    EXPECT_EQ(view.caption, "Feldbus - " + texts.GetText(0, 0) + ":240");
+    EXPECT_EQ(view.caption, "Feldbus - " + LangLookup::Text(&texts, 0, 0) + ":240");
     EXPECT_EQ(sch.GetState(shown.Slot()), 3);
 
     prj.BinPath = qeltest::binaryDir() + QStringLiteral("/data/configs/");
@@ -260,11 +261,11 @@ TEST_F(FbsLogic, CaptionAndInverterChoice)
     ASSERT_EQ(prj.AddInv(4, 21, QStringLiteral("  "), prCAN, true), 0);
     ui.choice = 9;
     shown.InverterClicked();
-    EXPECT_EQ(ui.prompts.last(), texts.GetText(5, 0) + "; 240");
+    EXPECT_EQ(ui.prompts.last(), LangLookup::Text(&texts, 5, 0) + "; 240");
     EXPECT_EQ(view.caption, "Feldbus - Pumpe");
     ui.choice = 4;
     shown.InverterClicked();
-    EXPECT_EQ(view.caption, "Feldbus - " + texts.GetText(0, 0) + ":4"); // a blank name
+    EXPECT_EQ(view.caption, "Feldbus - " + LangLookup::Text(&texts, 0, 0) + ":4"); // a blank name
     ui.choice = -1;
     shown.InverterClicked();
     EXPECT_EQ(shown.InvAdr(), 4);
@@ -384,7 +385,7 @@ TEST_F(FbsWindow, LayoutAndShowing)
 
     win->ShowWindow();
     EXPECT_TRUE(win->isVisible());
-    EXPECT_EQ(win->windowTitle(), "Feldbus - " + texts.GetText(0, 0) + ":240");
+    EXPECT_EQ(win->windowTitle(), "Feldbus - " + LangLookup::Text(&texts, 0, 0) + ":240");
     const int slot = win->Logic().Slot();
     ASSERT_GE(slot, 0);
     win->ShowWindow(); // only raised

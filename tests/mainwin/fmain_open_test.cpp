@@ -66,20 +66,20 @@ TEST(FileKind, TheLowerCasedExtensionOfTheNameAlone)
         EXPECT_EQ(FileKindOf(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
-// Without the language file's texts the message has the program's own
-// English words: the English file's, for every reason.
-TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheEnglishFile)
+// Without the language file's texts the message has the built-in words:
+// the German file's, for every reason.
+TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheGermanFile)
 {
-    TVortalinText english;
-    english.SetVersion(5);
-    ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngproge.srb"))));
+    TVortalinText german;
+    german.SetVersion(5);
+    ASSERT_TRUE(german.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngprogd.srb"))));
     const TVortalinText none;
     using E = TPrjLoadError;
-    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue}) {
+    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue, E::CutShort}) {
         E error;
         error.Kind = kind;
         const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
-        EXPECT_EQ(own.Lines, PrjLoadMessage(english, QStringLiteral("a.pr5"), error).Lines) << int(kind);
+        EXPECT_EQ(own.Lines, PrjLoadMessage(german, QStringLiteral("a.pr5"), error).Lines) << int(kind);
         EXPECT_FALSE(own.Lines.isEmpty());
     }
 }
@@ -104,15 +104,6 @@ protected:
         EXPECT_TRUE(QFile::copy(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.pr5")), target));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         return target;
-    }
-    QString writeFile(const QString& rel, const QByteArray& bytes)
-    {
-        const QString p = path(rel);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
     }
     static bool bothAnswer()
     {
@@ -172,6 +163,7 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     QByteArray bigInterval = demo.readAll();
     const QByteArray truncated = bigInterval.left(bigInterval.indexOf("WATCHINTERVAL") + 8);
+    const QByteArray inRemarks = bigInterval.left(bigInterval.indexOf("[REMARKS]") + 20);
     bigInterval.replace("WATCHINTERVAL=5", "WATCHINTERVAL=99999999999");
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Folder.pr5"))));
     const struct {
@@ -182,8 +174,11 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     } cases[] = {
         {"Folder.pr5", {}, 29, QStringLiteral("5"), {}},
         {"Empty.pr5", "", 49, {}, {}},
-        {"Random.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80", 11), 49, {}, {}},
-        {"Truncated.pr5", truncated, 51, QStringLiteral("PROJECT"), QStringLiteral("WATCHINTERVAL")},
+        {"Random.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80\n", 12), 49, {}, {}},
+        // A last line without its line end: the file may be cut off.
+        {"RandomCut.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80", 11), 55, QStringLiteral("2"), {}},
+        {"Truncated.pr5", truncated, 55, QString::number(truncated.count('\n') + 1), {}},
+        {"InRemarks.pr5", inRemarks, 55, QString::number(inRemarks.count('\n') + 1), {}},
         {"Interval.pr5", bigInterval, 50, QStringLiteral("3"), QStringLiteral("WATCHINTERVAL=99999999999")},
     };
     QStringList captions;
@@ -230,7 +225,7 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     }
 }
 
-TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
+TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheBuiltInWords)
 {
     // An older translation: section 0 ends before the texts that say why
     // a project did not load.
@@ -266,9 +261,11 @@ TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheProgramsOwnEnglishWords)
         QByteArray body;
         QStringList lines;
     } cases[] = {
-        {"Empty.pr5", "", {QStringLiteral("File @P1 is not a project file.")}},
-        {"Interval.pr5", bigInterval,
-         {QStringLiteral("Project file @P1:"), QStringLiteral("line @P2 holds no valid value:"), QStringLiteral("@P3")}},
+        {"Empty.pr5", "", {QStringLiteral("Die Datei @P1 ist keine Projektdatei.")}},
+        {"Interval.pr5",
+         bigInterval,
+         {QStringLiteral("Projektdatei @P1:"), QStringLiteral("Zeile @P2 enthält keinen gültigen Wert:"),
+          QStringLiteral("@P3")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

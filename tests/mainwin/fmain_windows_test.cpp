@@ -7,12 +7,18 @@
 #include "explorer/prj_expl.h"
 #include "mainwin/prj_expl_kind.h"
 #include "mainwin/scope_kind.h"
+#include "scope/scope_file.h"
 #include "scope/scope_window.h"
+#include "lists/dwn_file.h"
+#include "lists/dwn_load.h"
+#include "lists/fwrk_list.h"
+#include "lists/op_para.h"
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
 #include "config/lang_texts.h"
 #include "desktop/max_placement.h"
+#include "desktop/window_modal.h"
 #include "desktop/shared_objects.h"
 #include "dialogs/window_file.h"
 #include "mainwin/bar_layout.h"
@@ -20,7 +26,11 @@
 #include "wait_until.h"
 #include "window_answers.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtEndian>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -32,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace mwtest;
@@ -52,11 +63,159 @@ private:
     QString file_;
 };
 
-class MainWindows : public MainWinTest {
+// A copy of the demo's work list.
+QByteArray demoWorkList()
+{
+    QFile f(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.wr5")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A download list of configuration 21 with one line.
+QByteArray downloadList()
+{
+    TDwnFileHeader h;
+    h.CfgId = 21;
+    auto e = std::make_shared<TDwnEntry>();
+    e->Address = 0x0101;
+    e->Value = 1234;
+    e->SetMask = 1;
+    return DwnListBytes(h, TDwnList{e});
+}
+
+// A recording of configuration 21 with two samples and its channels off;
+// cut: the file ends inside the second sample.
+QByteArray recording(bool Cut)
+{
+    QByteArray b;
+    auto i32 = [&b](qint32 v) {
+        const qint32 le = qToLittleEndian(v);
+        b.append(reinterpret_cast<const char*>(&le), 4);
+    };
+    i32(qint32(kScopeMagic));
+    i32(0);     // no notes
+    i32(21);    // configuration
+    i32(1000);  // time base
+    b.append(8, '\0');  // start date
+    i32(kScopeSlots - 1);
+    for (int s = 0; s < kScopeSlots; ++s) {
+        i32(-1);
+        for (int v = 1; v < 9; ++v)
+            i32(0);
+    }
+    i32(1);  // the last sample's index
+    for (int k = 0; k < 2; ++k) {
+        for (int c = 0; c < 4; ++c)
+            i32(10 * k + c);
+        b.append("\x01\x00", 2);  // time delta
+    }
+    i32(qint32(kScopeEndMarker));
+    if (Cut)
+        b.chop(4 + 10);
+    return b;
+}
+
+QByteArray layoutFileBytes(const QString& Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every message box a window shows itself (a download list's, the
+// scope's) with its first button, and keeps what it said.
+class MessageBoxes : public QObject {
+public:
+    MessageBoxes()
+    {
+        poll_.setInterval(2);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            QWidget* w = OpenModalWindow();
+            if (!w || w == last_ || !w->isVisible() || w->objectName() != QLatin1String("UserDlg"))
+                return;
+            last_ = w;
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("lblMessage")))
+                texts << l->text();
+            if (auto* b = w->findChild<QAbstractButton*>(QStringLiteral("btn0")))
+                b->click();
+        });
+        poll_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer poll_;
+    QPointer<QWidget> last_;
+};
+
+// Windows of every kind with their files, as the program opens them.
+class KindsTest : public MainWinTest {
+protected:
+    // How many messages named the file: the main window's and the windows'
+    // own boxes.
+    int said(const MessageBoxes& Boxes, const QString& File) const
+    {
+        int n = 0;
+        for (const ShownMessage& m : ui->messages)
+            n += m.P1 == File || m.Msg.join(u'\n').contains(File) ? 1 : 0;
+        for (const QString& t : Boxes.texts)
+            n += t.contains(File) ? 1 : 0;
+        return n;
+    }
+    // Kind and file of each window record.
+    static std::map<int, QString> records()
+    {
+        std::map<int, QString> r;
+        for (int i = 0; i < Project->WdwCount(); ++i)
+            r[Project->GetWdw(i)->WdwType] = Project->GetWdw(i)->FileName;
+        EXPECT_EQ(int(r.size()), Project->WdwCount());
+        return r;
+    }
+    // The open windows by kind; each shows its file, bound to it only when
+    // it read whole.
+    void checkWindows(const std::map<int, QString>& Kinds, bool Damaged) const
+    {
+        std::map<int, QString> open;
+        for (int s = 0; s < TScheduler::SlotCount; ++s) {
+            QWidget* w = main->OpenWindowOfSlot(s);
+            if (!w || w->isHidden())
+                continue;
+            QString bound;
+            int kind = -1;
+            if (qobject_cast<TFPrjExpl*>(w))
+                kind = wkPrjExpl;
+            else if (qobject_cast<Top_para*>(w))
+                kind = wkOperator;
+            else if (auto* scope = qobject_cast<TScope*>(w))
+                kind = wkScope, bound = scope->Engine().FileName;
+            else if (auto* list = qobject_cast<TFWrkList*>(w))
+                kind = wkWorkList, bound = list->Core().FileName;
+            else if (auto* dwn = qobject_cast<TDwnLoad*>(w))
+                kind = wkDownList, bound = GetDwnLoadFileName(dwn);
+            if (kind < 0)
+                continue;
+            const auto* f = dynamic_cast<const IWindowFileName*>(w);
+            open[kind] = f ? f->WindowFileName() : QString();
+            EXPECT_EQ(bound, Damaged ? QString() : open[kind]) << w->objectName().toStdString();
+        }
+        EXPECT_EQ(open, Kinds);
+    }
+    // Lists read from damaged files count as changed; the test drops them.
+    void forgetListChanges() const
+    {
+        for (int s = 0; s < TScheduler::SlotCount; ++s) {
+            QWidget* w = main->OpenWindowOfSlot(s);
+            if (auto* list = qobject_cast<TFWrkList*>(w))
+                list->Core().Modified = false;
+            else if (auto* dwn = qobject_cast<TDwnLoad*>(w))
+                dwn->Engine().Modified = false;
+        }
+    }
+};
+
+class MainWindows : public KindsTest {
 protected:
     void SetUp() override
     {
-        MainWinTest::SetUp();
+        KindsTest::SetUp();
         start(demoProject());
         ASSERT_TRUE(main->Shown);
         // Each test opens its own windows: the explorer the demo restores goes,
@@ -393,14 +552,12 @@ TEST_F(MainWindows, ArrangeWaitsOnceForAllItsWindowsAndNotAtAllWithoutAWindowMan
 
 TEST_F(MainWindows, SavingTheLayoutOffersToAddAFileOutsideTheProjectAndDropsARefusedOne)
 {
-    const QString outside = path(QStringLiteral("elsewhere/list.wr5"));
-    StandIn list(QStringLiteral("fwrklist1"), outside);
-    StandIn expl(QStringLiteral("FPrjExpl"));
-    StandIn quintel(QStringLiteral("FQuintel1"));
-    list.setGeometry(30, 140, 300, 200);
-    const int s1 = openWindow(&expl);
-    const int s2 = openWindow(&list);
-    const int s3 = openWindow(&quintel);
+    const QString outside = writeFile(QStringLiteral("elsewhere/list.wr5"), demoWorkList());
+    main->MenuPrjExpl->trigger();
+    main->MenuQuintel->trigger();  // a window of no kind: no record
+    QWidget* list = main->Kinds.WrkList->Show(1, ProgCfg->lng, outside);
+    ASSERT_NE(list, nullptr);
+    list->setGeometry(30, 140, 300, 200);
 
     main->SaveWindowLayout();  // the add-file question: refused
     EXPECT_EQ(ui->prj->addFileQuestions, QStringList{outside});
@@ -418,8 +575,71 @@ TEST_F(MainWindows, SavingTheLayoutOffersToAddAFileOutsideTheProjectAndDropsARef
     EXPECT_EQ(rec.Width, 300);
     EXPECT_EQ(rec.Height, 200);
     EXPECT_FALSE(Project->Modified);  // saved under its name
-    for (int s : {s1, s2, s3})
-        Scheduler->Unregister(s);
+}
+
+// Every kind's record, saved from its real window into the project file and
+// opened again at the next start: the explorer, the operator parameters, and
+// the scope, the work list and the download list with their files. A damaged
+// file stays in the layout, so the project opens it again and says again what
+// is wrong, while its window stays unbound (its Save asks for a name); the
+// next save of the project keeps its name.
+TEST_F(KindsTest, EveryKindIsSavedFromItsWindowAndOpensAgainWithItsFile)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged files" : "whole files");
+        const QString dir = damaged ? QStringLiteral("damaged/") : QStringLiteral("whole/");
+        const QByteArray junk = damaged ? QByteArray("this is no line of a list\r\n") : QByteArray();
+        const QString wr5 = writeFile(dir + QStringLiteral("list.wr5"), demoWorkList() + junk);
+        const QString dw5 = writeFile(dir + QStringLiteral("list.dw5"), downloadList() + junk);
+        const QString sc5 = writeFile(dir + QStringLiteral("rec.sc5"), recording(damaged));
+        const std::map<int, QString> kinds{{wkPrjExpl, QString()}, {wkOperator, QString()}, {wkScope, sc5},
+                                           {wkWorkList, wr5},      {wkDownList, dw5}};
+        ui = std::make_shared<RecordingUi>();
+        start(demoProject());  // the explorer is recorded in the demo
+        ASSERT_TRUE(main->Shown);
+        // The scope exists hidden from the start: not a window of the layout.
+        main->SaveWindowLayout();
+        EXPECT_EQ(records(), (std::map<int, QString>{{wkPrjExpl, QString()}}));
+        MessageBoxes boxes;
+        const int lng = ProgCfg->lng;
+        main->MenuOperatorParameter->trigger();
+        ASSERT_NE(main->Kinds.Scope->Show(1, lng, sc5), nullptr);
+        ASSERT_NE(main->Kinds.WrkList->Show(1, lng, wr5), nullptr);
+        ASSERT_NE(main->Kinds.DwnLoad->Show(1, lng, dw5), nullptr);
+        for (const QString& f : {sc5, wr5, dw5})
+            EXPECT_EQ(said(boxes, f), damaged ? 1 : 0) << f.toStdString();
+        checkWindows(kinds, damaged);
+
+        ui->prj->addFileAnswers = {1, 1, 1};  // each to the first inverter's files
+        main->MenuSavePrj->trigger();
+        QStringList asked = ui->prj->addFileQuestions, files{dw5, sc5, wr5};
+        asked.sort();
+        files.sort();
+        EXPECT_EQ(asked.join(u' ').toStdString(), files.join(u' ').toStdString());
+        EXPECT_EQ(records(), kinds);
+        const QString prj = Project->FileName;
+        const QByteArray saved = layoutFileBytes(prj);
+        for (const QString& f : {sc5, wr5, dw5})
+            EXPECT_TRUE(saved.contains("FILENAME=" + f.toUtf8())) << f.toStdString();
+
+        // The next start: each window again, a damaged file said again.
+        forgetListChanges();
+        endMain();
+        ui = std::make_shared<RecordingUi>();
+        boxes.texts.clear();
+        start(prj);
+        ASSERT_TRUE(main->Shown);
+        for (const QString& f : {sc5, wr5, dw5})
+            EXPECT_EQ(said(boxes, f), damaged ? 1 : 0) << f.toStdString();
+        checkWindows(kinds, damaged);
+
+        // Saved again: the records keep their files, with no question.
+        main->MenuSavePrj->trigger();
+        EXPECT_TRUE(ui->prj->addFileQuestions.isEmpty());
+        EXPECT_EQ(records(), kinds);
+        forgetListChanges();
+        endMain();
+    }
 }
 
 TEST_F(MainWindows, AMaximisedWindowGoesBelowTheBarIsSavedMaximisedAndRestoredSo)

@@ -4,6 +4,7 @@
 #include "program_fixture.h"
 
 #include "dialogs/file_dlg.h"
+#include "dialogs/glyph_button.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/opt_dlg.h"
 #include "dialogs/progress_window.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace mwtest {
@@ -172,6 +173,16 @@ QString MainWinTest::demoProject()
     EXPECT_TRUE(QFile::copy(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.pr5")), target));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
+}
+
+QString MainWinTest::writeFile(const QString& rel, const QByteArray& bytes) const
+{
+    const QString p = path(rel);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return p;
 }
 
 TFMain& MainWinTest::makeMain(const QString& cmdLine)

@@ -98,6 +98,9 @@ protected:
     QByteArray registryBytes() const;
     // The demo project copied into the data folder; its path.
     QString demoProject();
+    // Writes the bytes to the file below the test's folder (its folders
+    // made); its path.
+    QString writeFile(const QString& rel, const QByteArray& bytes) const;
 
     // The main window with the recording interaction and the windows around
     // it, as the program's entry composes them (not yet started).

@@ -97,15 +97,16 @@ TEST(HelpMenu, NoAdvHelpMenuBitsHideEntriesAndSeparators)
 
 TEST(OpenFilter, KeepsTheBarFormAndShowsAsQtFilters)
 {
-    TVortalinText none;  // no file: every text reads "???"
+    TVortalinText none; // no file: the built-in texts
     const QString filter = OpenDialogFilter(none);
     EXPECT_EQ(filter.count(u'|'), 13);
-    EXPECT_TRUE(filter.startsWith(QStringLiteral("??? (*.pr5;*.wr5;*.dw5;*.sc5)|*.pr5;*.wr5;*.dw5;*.sc5|")));
-    EXPECT_TRUE(filter.endsWith(QStringLiteral("??? (*.*)|*.*")));
+    EXPECT_TRUE(filter.startsWith(
+        QStringLiteral("Alle unterstützten Dateien (*.pr5;*.wr5;*.dw5;*.sc5)|*.pr5;*.wr5;*.dw5;*.sc5|")));
+    EXPECT_TRUE(filter.endsWith(QStringLiteral("Alle Dateien (*.*)|*.*")));
     const QStringList qt = QtNameFilters(filter);
     ASSERT_EQ(qt.size(), 7);
-    EXPECT_EQ(qt[2], QStringLiteral("??? (*.dw5 *.dwn *.op5)"));
-    EXPECT_EQ(qt[6], QStringLiteral("??? (*)"));
+    EXPECT_EQ(qt[2], QStringLiteral("Parameterlisten (*.dw5 *.dwn *.op5)"));
+    EXPECT_EQ(qt[6], QStringLiteral("Alle Dateien (*)"));
 }
 
 class SingleInstance : public qeltest::TempDirTest {

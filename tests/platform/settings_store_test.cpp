@@ -1,10 +1,16 @@
 #include "platform/settings_store.h"
 
+#include "platform/file_save.h"
+
 #include "temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +184,43 @@ TEST_F(SettingsStoreTest, UnreadableFileFailsAndKeepsChangesPending)
     EXPECT_EQ(s.writeDword(QStringLiteral("A"), QStringLiteral("v"), 2), St::Ok);
     EXPECT_FALSE(s.save());
     EXPECT_TRUE(s.hasPendingChanges());
+}
+
+// A save that fails keeps its changes pending and says why: the error its
+// write met (a full disk through the save's fault seam), or the system's
+// where the folder takes no file (a read-only file system, where the test
+// may mount one); the next save that works clears it.
+TEST_F(SettingsStoreTest, AFailedSaveKeepsItsChangesAndSaysWhy)
+{
+    writeFile("Windows Registry Editor Version 5.00\r\n");
+    const QByteArray before = readFile();
+    SettingsStore s(file());
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.writeDword(QStringLiteral("A"), QStringLiteral("v"), 2), St::Ok);
+    SetSaveFault([this](const QString& f) { return f == file() ? ENOSPC : 0; });
+    EXPECT_FALSE(s.save());
+    SetSaveFault({});
+    EXPECT_EQ(s.saveError(), ENOSPC);
+    EXPECT_TRUE(s.hasPendingChanges());
+    EXPECT_EQ(readFile(), before);
+
+    const QString ro = path(QStringLiteral("ro"));
+    const QByteArray roName = QFile::encodeName(ro);
+    if (QDir().mkpath(ro) && ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", roName.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0) {
+        SettingsStore r(QDir(ro).filePath(QStringLiteral("registry.reg")));
+        ASSERT_TRUE(r.load());
+        EXPECT_EQ(r.writeDword(QStringLiteral("A"), QStringLiteral("v"), 2), St::Ok);
+        EXPECT_FALSE(r.save());
+        EXPECT_EQ(r.saveError(), EROFS);
+        EXPECT_TRUE(r.hasPendingChanges());
+        ::umount2(roName.constData(), MNT_DETACH);
+    }
+
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(s.saveError(), 0);
+    EXPECT_FALSE(s.hasPendingChanges());
 }
 
 // Found by fuzzing: a value of unknown type whose last line ends in a

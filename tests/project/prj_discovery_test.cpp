@@ -255,7 +255,7 @@ TEST_F(DiscoveryTest, AddInvReadsAConfigurationThatIsNotOnDiskAndOffersToSaveIt)
         EXPECT_EQ(QFile::exists(saved), c.fileWritten);
         if (c.messages == 2) {
             const auto& e = ui2->messages[1];
-            EXPECT_EQ(e.Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("The folder does not exist.")});
+            EXPECT_EQ(e.Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("Der Ordner existiert nicht.")});
             EXPECT_EQ(e.Icon, pmiError);
             EXPECT_EQ(e.P1, prj.BinPath + TVortalinCfgList::BinFileName(21));
         }

@@ -342,9 +342,16 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         {"missing", "none.pr5", {}, E::Unreadable, kIoFileNotFound, 0, "", ""},
         {"a folder", "folder.pr5", {}, E::Unreadable, kIoAccessDenied, 0, "", ""},
         {"empty", "empty.pr5", "", E::NotAProject, 0, 0, "", ""},
-        {"random bytes", "random.pr5", QByteArray("\x8f\x01=\xfe[\x00\x7f\r\n\x13", 10), E::NotAProject, 0, 0, "", ""},
-        {"truncated in the interval's key", "cut.pr5", "[PROJECT]\r\nNAME=Demo line\r\nWATCHINT", E::MissingValue, 0,
-         0, "PROJECT", "WATCHINTERVAL"},
+        {"random bytes", "random.pr5", QByteArray("\x8f\x01=\xfe[\x00\x7f\r\n\x13\n", 11), E::NotAProject, 0, 0, "",
+         ""},
+        // A last line without its line end: the file may be cut off, told
+        // before what it lacks.
+        {"random bytes, the last line without its end", "random2.pr5", QByteArray("\x8f\x01=\xfe[\x00\x7f\r\n\x13", 10),
+         E::CutShort, 0, 2, "", ""},
+        {"truncated in the interval's key", "cut.pr5", "[PROJECT]\r\nNAME=Demo line\r\nWATCHINT", E::CutShort, 0, 3, "",
+         ""},
+        {"truncated in a remark", "cutrem.pr5", "[PROJECT]\r\nNAME=P\r\nWATCHINTERVAL=9\r\n[REMARKS]\r\nLINE0=a rem",
+         E::CutShort, 0, 5, "", ""},
         {"interval beyond 32 bits, after a comment", "big.pr5",
          "; by hand\r\n[PROJECT]\r\nNAME=P\r\n\r\nWATCHINTERVAL = 99999999999\r\n", E::BadValue, 0, 5, "PROJECT",
          "WATCHINTERVAL=99999999999"},
@@ -457,7 +464,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     ASSERT_EQ(ui->messages.size(), 1u);
     // With the system's reason, in the program's English words where no
     // language texts are given.
-    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("The folder does not exist.")});
+    EXPECT_EQ(ui->messages[0].Msg, prj.MsgErrWrToFile() + QStringList{QStringLiteral("Der Ordner existiert nicht.")});
     EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0OK")});
     EXPECT_EQ(ui->messages[0].Icon, pmiError);
     EXPECT_EQ(ui->messages[0].P1, bad);
@@ -469,7 +476,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     // temporary file is left beside it.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dir/busy.pr5/inside"))));
     EXPECT_EQ(prj.SaveToFile(path(QStringLiteral("dir/busy.pr5"))), 1);
-    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is that of a folder."));
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("Der Name bezeichnet einen Ordner."));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("dir/busy.pr5/inside"))).isDir());
     EXPECT_EQ(QDir(path(QStringLiteral("dir"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("busy.pr5")});
@@ -478,7 +485,7 @@ TEST_F(PrjFileTest, WriteFailureIsReportedAndNothingHalfWritten)
     const QString toDevice = path(QStringLiteral("device.pr5"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), toDevice));
     EXPECT_EQ(prj.SaveToFile(toDevice), 1);
-    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("The name is not that of a regular file."));
+    EXPECT_EQ(ui->messages.back().Msg.last(), QStringLiteral("Der Name bezeichnet keine reguläre Datei."));
     EXPECT_EQ(QFile::symLinkTarget(toDevice), QStringLiteral("/dev/full"));
     struct stat full {};
     ASSERT_EQ(::stat("/dev/full", &full), 0);

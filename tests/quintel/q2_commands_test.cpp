@@ -4,6 +4,8 @@
 
 #include "q2_fixture.h"
 
+#include "config/file_reason.h"
+
 #include "config/file_save.h"
 
 #include <QFile>
@@ -202,6 +204,41 @@ TEST_F(ProgramCommandsTest, OpenOfAFileWithoutANumberOrConfiguration)
     EXPECT_EQ(prog->Rows.Count(), 0);
 }
 
+// A table cut inside its last line: the program says so with the line,
+// shows what was read before it (the cut entry stays undefined) and keeps
+// no name, so that Save proposes none.
+TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
+{
+    create();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(qeltest::waitUntil([&] { return prog->Mode() == TQuintelProgram::cmRunning; }, 10000));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int line;
+    } cases[] = {{"cut.cp5", "0,21,100,0\r\n257,150,0,1\r\n258,55", 3},
+                 {"cut.cpd", "21\r\n0\r\n257\r\n0\r\n150\r\n258\r\n0\r\n55", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cut = path(QString::fromLatin1(c.name));
+        writeFile(cut, c.bytes);
+        ui.openFile = cut;
+        ui.messages.clear();
+        request(&TQuintelProgram::OpenReq);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].P1, cut);
+        EXPECT_EQ(ui.messages[0].Msg.last(),
+                  FileReason::Text(&prog->Texts, FileReason::EndsInLine, QString::number(c.line)));
+        EXPECT_TRUE(prog->FileName.isEmpty());
+        ASSERT_GE(prog->Engine.Entries.size(), 2u);
+        EXPECT_EQ(prog->Engine.Entries[0]->Value, 150);
+        EXPECT_EQ(prog->Engine.Entries[1]->Id, -1);
+        ui.saveFile.clear();
+        prog->Save();
+        EXPECT_TRUE(ui.saveProposed.isEmpty());
+    }
+}
+
 TEST_F(ProgramCommandsTest, EditReachesTheInverterOnlineAndTheRowOffline)
 {
     auto inv = startWith(21, 9);
@@ -308,6 +345,51 @@ TEST_F(ProgramCommandsTest, QuitAsksToSaveATableChangedOffline)
         EXPECT_EQ(prog->Modified, !c.saved);
         EXPECT_EQ(readFile(file) != before, c.saved);
     }
+}
+
+// Settings that could not be written during the run (the identification
+// and the settings dialog save them) get one more try at Quit; a store that
+// still cannot be written is said once, with its file and the reason, and
+// what stands at its name stays.
+TEST_F(ProgramCommandsTest, QuitSaysOnceThatTheSettingsCouldNotBeWritten)
+{
+    const QString storeFile = store->filePath();
+    const QByteArray before = readFile(storeFile);
+    SetSaveFault([&](const QString& f) { return f == storeFile ? EROFS : 0; });
+    const std::shared_ptr<void> noFault(nullptr, [](void*) { SetSaveFault({}); });
+    startWith(21, 9);
+    ui.onSettings = [](TCpSettings& s) {
+        s.TimeOut = 1500;
+        return true;
+    };
+    request(&TQuintelProgram::ComDlgReq);
+    ASSERT_TRUE(qeltest::waitUntil([&] { return tableRead(9); }, 30000));
+    EXPECT_EQ(prog->Settings.TimeOut, 1500);
+    const QString said = text(12, 0).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral("@P1"), 0, 0);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(ui.count(said), 0);  // nothing said while the program runs
+
+    ui.messages.clear();
+    ui.answers = {0, 0};
+    request(&TQuintelProgram::QuitReq);
+    EXPECT_TRUE(ui.ended);
+    ASSERT_EQ(ui.count(said), 1);
+    const auto& m = ui.messages.back();
+    EXPECT_EQ(m.P1, storeFile);
+    EXPECT_TRUE(m.text().contains(storeFile));
+    ASSERT_GE(m.Msg.size(), 2);
+    EXPECT_EQ(m.Msg[1], text(11, 2));  // the file system is read-only
+    EXPECT_EQ(readFile(storeFile), before);
+}
+
+TEST_F(ProgramCommandsTest, QuitSaysNothingOfSettingsThatWereWritten)
+{
+    startWith(21, 9);
+    ui.messages.clear();
+    ui.answers = {0};
+    request(&TQuintelProgram::QuitReq);
+    EXPECT_TRUE(ui.ended);
+    EXPECT_EQ(ui.messages.size(), 1u);  // the quit question alone
 }
 
 TEST_F(ProgramCommandsTest, DownloadIntoTheSameInverter)

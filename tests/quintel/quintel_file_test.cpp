@@ -166,7 +166,7 @@ TEST_F(QuintelFileTest, ReaderRules)
          "; old layout\n21\n999\n258\n 3 \n250\n-1\n0\n0\n259\n16\n5\n260\n2\n",
          0, {{258, 0, 250, 8}, {-1, -1, 0, 0}, {259, 1, 5, 0}, {-1, -1, 0, 0}}},
         {"cpd in lower case, set 15, a record with no number keeps its place", "j.CpD",
-         "21\n\n257\n15\n-9\n258\nx\n1\n259\n0\n3",
+         "21\n\n257\n15\n-9\n258\nx\n1\n259\n0\n3\n",
          0, {{257, 0, -9, -32768}, {-1, -1, 0, 0}, {259, 1, 3, 1}, {-1, -1, 0, 0}}},
         {"cpd of another configuration", "k.cpd", "22\n0\n257\n0\n1\n", tQuintel::OtherCfgFile, {}},
     };

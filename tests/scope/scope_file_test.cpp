@@ -227,18 +227,18 @@ TEST_F(ScopeFileTest, DamagedFiles)
         int ringEnd;         // when taken
         int notes;           // when taken
     };
-    const char* inHeader = "The file ends early, within its header.";
-    const char* inNotes = "The file ends early, within its notes.";
+    const char* inHeader = "Die Datei endet vorzeitig, noch im Kopf.";
+    const char* inNotes = "Die Datei endet vorzeitig, noch in den Notizen.";
     const Case cases[] = {
         {"wrong magic", withInt(0, 0x12345678), false, "0.25", nullptr, 0, 0},
-        {"empty", QByteArray(""), false, "0.29", "The file is empty.", 0, 0},
+        {"empty", QByteArray(""), false, "0.29", "Die Datei ist leer.", 0, 0},
         {"magic cut", good.left(3), false, "0.29", inHeader, 0, 0},
         {"header cut", good.left(20), false, "0.29", inHeader, 0, 0},
         {"slot record cut", good.left(100), false, "0.29", inHeader, 0, 0},
         {"four slot records", withInt(24, 3), false, "0.25", nullptr, 0, 0},
         {"negative sample count", withInt(slotsEnd, -2), false, "0.25", nullptr, 0, 0},
         {"samples cut", good.left(slotsEnd + 4 + 18 + 10), true, "0.29",
-         "The file ends early: 1 of 3 samples read.", 0, 0},
+         "Die Datei endet vorzeitig: 1 von 3 Abtastwerten gelesen.", 0, 0},
         {"no samples", good.left(slotsEnd), true, "0.29", inHeader, 0, 0},
         {"notes beyond the end", withInt(4, 5000), true, "0.29", inNotes, 2, 0},
         {"notes cut", good.left(266 + 4 + 2), true, "0.29", inNotes, 2, 0},
@@ -527,7 +527,7 @@ TEST_F(ScopeFileTest, SaveAskedForAndFailedSaveKeepsUnsavedAndTheOldFile)
     const QString old = eng.FileName;
     ASSERT_EQ(eng.SaveToFile(path(QStringLiteral("no/such/folder.sc5"))), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.30")});
-    EXPECT_EQ(ui->shown.back().Msg.last(), QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(ui->shown.back().Msg.last(), QStringLiteral("Der Ordner existiert nicht."));
     // A full disk: the old file stays whole and the message says why.
     const QByteArray oldBytes = readBytes(old);
     SetSaveFault([](const QString&) { return ENOSPC; });
@@ -536,7 +536,8 @@ TEST_F(ScopeFileTest, SaveAskedForAndFailedSaveKeepsUnsavedAndTheOldFile)
     SetSaveFault({});
     EXPECT_EQ(full, 1);
     ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].Msg, (QStringList{QStringLiteral("0.30"), QStringLiteral("No space left on the device.")}));
+    EXPECT_EQ(ui->shown[0].Msg,
+              (QStringList{QStringLiteral("0.30"), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.")}));
     EXPECT_EQ(ui->shown[0].P2, QStringLiteral("101"));
     EXPECT_EQ(readBytes(old), oldBytes);
     ui->shown.clear();

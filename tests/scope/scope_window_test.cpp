@@ -4,6 +4,7 @@
 #include "config/cfg_records.h"
 #include "fake_main_form.h"
 #include "config/drag_drop.h"
+#include "config/file_reason.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "comm/scheduler.h"
@@ -17,6 +18,7 @@
 #include "desktop/text_fit.h"
 #include "scope_fixture.h"
 #include "resize_source.h"
+#include <QFile>
 #include "wait_until.h"
 #include "pdf_text.h"
 #include "screenshot.h"
@@ -108,6 +110,24 @@ TEST_F(ScopeWindowTest, EmptyProjectKeepsTheWindowClosed)
     w->ShowScope(0, 0, QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.15")});
     EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->ScopeOpen());
+    EXPECT_EQ(closedUi, 1);
+}
+
+// Named on the command line, a recording cut inside its header leaves a
+// project without inverters: the window says what is wrong with the file,
+// as File, Open does, and nothing about the project.
+TEST_F(ScopeWindowTest, ARecordingCutInItsHeaderSaysSoAlsoInAnEmptyProject)
+{
+    const QString file = path(QStringLiteral("cuthead.sc5"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x05\x4B\x0A\x39\x00\x00", 6));
+    f.close();
+    w->ShowScope(1, 0, file);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.29")});
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_EQ(ui->shown[0].Msg.last(), FileReason::Text(&texts, FileReason::EndsInHeader));
     EXPECT_FALSE(w->ScopeOpen());
     EXPECT_EQ(closedUi, 1);
 }

@@ -8,37 +8,18 @@
 #include <optional>
 #include <vector>
 
+#include "config/lang_source.h"
 #include "platform/codepage.h"
 
-// The readable source form of a language file and the key inventory it is
-// checked against.
-//
-// Source (UTF-8): "[n]" starts section n (0 to 19); "i=text" is entry i of
-// that section. Blank lines and lines starting with "#" are skipped. The text
-// after "=" is taken as it stands, with these escapes: "\n" ends one line of
-// the entry and starts the next, "\\" a backslash, "\t" a tab, "\s" a space
-// (for leading or trailing blanks); a text of only "\z" is an entry without
-// lines. Indices of a section run from 0 without gaps, since a gap would shift
-// every later entry of the section.
+// The writer of language files and the key inventory their sources are
+// checked against; the source form itself is read by config/lang_source.h.
 namespace lngsrc {
-
-using Entry = QStringList;                    // the lines of one entry
-using Section = std::vector<Entry>;           // entries by index
-using Sections = std::map<int, Section>;      // sections by number
-
-struct ParseResult {
-    Sections sections;
-    QStringList errors;  // "line N: ..." for every fault found
-};
-
-ParseResult parseSource(const QString& text);
 
 // The source text of the sections (as lngtool dumps a file).
 QString formatSource(const Sections& sections);
 
-// Escaping of one entry's lines into a source value, and back.
+// Escaping of one entry's lines into a source value (unescapeEntry reads it back).
 QString escapeEntry(const Entry& entry);
-std::optional<Entry> unescapeEntry(const QString& value, QString* error = nullptr);
 
 // The ".srb" bytes (version 5, magic "VORTALIN50_SRB"); empty on failure with
 // the reasons in `errors` (a character the code page lacks, a line longer than

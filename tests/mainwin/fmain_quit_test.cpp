@@ -1,0 +1,124 @@
+// Quit when what it saves cannot be written: the modified project (the user
+// chooses another name or to quit without it; closing is never refused) and
+// changed settings (said once, with the store and the reason).
+#include "mainwin_fixture.h"
+
+#include "config/file_save.h"
+#include "config/lang_texts.h"
+#include "config/prog_cfg.h"
+#include "desktop/shared_objects.h"
+#include "dialogs/message_dlg.h"
+
+#include <QAction>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+using namespace mwtest;
+
+namespace {
+
+QByteArray fileBytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class QuitTest : public MainWinTest {
+protected:
+    void TearDown() override
+    {
+        SetSaveFault({});
+        MainWinTest::TearDown();
+    }
+    // The file system refuses every save of the file, as a read-only mount
+    // does.
+    static void readOnly(const QString& File)
+    {
+        SetSaveFault([File](const QString& f) { return f == File ? EROFS : 0; });
+    }
+    int count(const QStringList& Msg) const
+    {
+        return int(std::count_if(ui->messages.begin(), ui->messages.end(),
+                                 [&](const ShownMessage& m) { return m.Msg == Msg; }));
+    }
+};
+
+TEST_F(QuitTest, AProjectThatCouldNotBeWrittenIsSavedUnderAnotherNameOrLeftAsTheUserChooses)
+{
+    const struct {
+        const char* name;
+        std::deque<int> answers;      // save question, then each question after a failed save
+        std::deque<QString> dialogs;  // the save dialog's answers
+        int questions;                // of the project not written
+        bool savedElsewhere;
+    } cases[] = {
+        {"quit without saving", {0, 1}, {}, 1, false},
+        // A cancelled dialog leaves the project unsaved: the question again.
+        {"another name", {0, 0, 0}, {QString(), QStringLiteral("other.pr5")}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = demoProject();
+        const QString other = path(QStringLiteral("other.pr5"));
+        QFile::remove(other);
+        const QByteArray before = fileBytes(file);
+        start(file);
+        ASSERT_TRUE(main->Shown);
+        readOnly(file);
+        Project->PrjName = QStringLiteral("Renamed");
+        Project->Modified = true;
+        ui->messages.clear();
+        ui->messageAnswers = c.answers;
+        ui->prj->messages.clear();
+        for (const QString& d : c.dialogs)
+            ui->prj->saveAnswers.push_back(d.isEmpty() ? d : path(d));
+
+        main->MenuQuit1->trigger();
+        EXPECT_EQ(ui->terminated, std::vector<int>{0});
+        EXPECT_EQ(count(*LangTexts->GetStrings(7, 47)), 1);
+        const QStringList notSaved = *LangTexts->GetStrings(12, 1);
+        EXPECT_EQ(count(notSaved), c.questions);
+        const ShownMessage& q = ui->messages.back();
+        EXPECT_EQ(q.Msg, notSaved);
+        EXPECT_EQ(q.Buttons, (QStringList{QStringLiteral("3") + LangTexts->GetText(12, 2),
+                                          QStringLiteral("4") + LangTexts->GetText(12, 3)}));
+        // The failed save said why.
+        ASSERT_FALSE(ui->prj->messages.empty());
+        EXPECT_EQ(ui->prj->messages[0].Msg.back(), LangTexts->GetText(11, 2));
+        EXPECT_EQ(ui->prj->saveDialogs, int(c.dialogs.size()));
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(fileBytes(other).contains("NAME=Renamed"), c.savedElsewhere);
+        endMain();
+        SetSaveFault({});
+        ui = std::make_shared<RecordingUi>();
+    }
+}
+
+TEST_F(QuitTest, SettingsThatCouldNotBeWrittenAreSaidOnceWithTheStoreAndTheReason)
+{
+    start(demoProject());
+    ASSERT_TRUE(main->Shown);
+    const QByteArray before = registryBytes();
+    readOnly(registryPath());
+    ProgCfg->Din.TimeOut = 300;
+    ProgCfg->Modified = true;
+    ui->messages.clear();
+
+    main->MenuQuit1->trigger();
+    EXPECT_EQ(ui->terminated, std::vector<int>{0});
+    ASSERT_EQ(ui->messages.size(), 1u);
+    const ShownMessage& m = ui->messages[0];
+    QStringList lines = *LangTexts->GetStrings(12, 0);
+    lines.insert(1, LangTexts->GetText(11, 2));  // the file system is read-only
+    EXPECT_EQ(m.Msg, lines);
+    EXPECT_EQ(m.P1, registryPath());
+    EXPECT_EQ(m.Icon, int(icError));
+    endMain();
+    EXPECT_EQ(registryBytes(), before);
+}
+
+} // namespace
