@@ -36,6 +36,12 @@ int TSchClient::SetState(int State)
     return Registered() ? sch_->SetState(slot_, State) : 0;
 }
 
+void TSchClient::ItemChanged() const
+{
+    if (Registered())
+        sch_->ItemChanged(slot_);
+}
+
 void TSchClient::Unregister()
 {
     // Forgotten before the scheduler's change notice, so a call back from

@@ -36,6 +36,9 @@ public:
     // Sets a TSchClientState; returns the state actually set (an exclusive
     // state may be refused), 0 when not registered.
     int SetState(int State);
+    // The client's window took another caption: the scheduler's watchers
+    // (the Windows menu) are told. Nothing when not registered.
+    void ItemChanged() const;
 
     // Leaves the scheduler; an answer still on its way is dropped there.
     // Later calls, and the destructor, do nothing.

@@ -9,15 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
-// The Motif hints' layout and bits, as window managers read them.
-constexpr uint32_t MwmHintsFunctions = 1u << 0;
-constexpr uint32_t MwmHintsDecorations = 1u << 1;
-constexpr uint32_t MwmAll = 1u << 0;  // in either field: everything but the bits listed
-constexpr uint32_t MwmFuncResize = 1u << 1;
-constexpr uint32_t MwmDecorResizeHandle = 1u << 2;
 constexpr uint32_t MwmHintsLength = 5;
 
 xcb_connection_t* x11Connection()
@@ -88,7 +83,33 @@ bool SetX11Strut(QWidget* Window, const TBarStrut& Strut)
     return true;
 }
 
-bool SetX11NoResize(QWidget* Window)
+TMotifHints MotifHintsWithout(const TMotifHints* Given, uint32_t Functions, uint32_t Decorations)
+{
+    TMotifHints h;
+    if (Given)
+        h = *Given;
+    uint32_t* f = h.Field;
+    // A field the hints leave out means everything.
+    if (!(f[0] & MwmHintsFunctions))
+        f[1] = MwmAll;
+    if (!(f[0] & MwmHintsDecorations))
+        f[2] = MwmAll;
+    f[0] |= MwmHintsFunctions | MwmHintsDecorations;
+    f[1] = without(f[1], Functions);
+    f[2] = without(f[2], Decorations);
+    return h;
+}
+
+TMotifHints MotifHintsBorderOnly(const TMotifHints* Given)
+{
+    TMotifHints h = MotifHintsWithout(Given, MwmFuncClose, 0);
+    h.Field[2] = MwmDecorBorder;
+    return h;
+}
+
+namespace {
+
+bool changeMotifHints(QWidget* Window, const std::function<TMotifHints(const TMotifHints*)>& Change)
 {
     xcb_connection_t* c = x11Connection();
     if (!c || !Window)
@@ -97,21 +118,31 @@ bool SetX11NoResize(QWidget* Window)
     const xcb_atom_t hints = atom(c, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE)
         return false;
-    uint32_t h[MwmHintsLength] = {0, MwmAll, MwmAll, 0, 0};
+    TMotifHints given;
+    bool found = false;
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, hints, hints, 0, MwmHintsLength), nullptr);
-    if (r && r->format == 32 && xcb_get_property_value_length(r) >= int(sizeof h))
-        std::memcpy(h, xcb_get_property_value(r), sizeof h);
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= int(sizeof given.Field)) {
+        std::memcpy(given.Field, xcb_get_property_value(r), sizeof given.Field);
+        found = true;
+    }
     std::free(r);
-    // A field the hints leave out means everything.
-    if (!(h[0] & MwmHintsFunctions))
-        h[1] = MwmAll;
-    if (!(h[0] & MwmHintsDecorations))
-        h[2] = MwmAll;
-    h[0] |= MwmHintsFunctions | MwmHintsDecorations;
-    h[1] = without(h[1], MwmFuncResize);
-    h[2] = without(h[2], MwmDecorResizeHandle);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, hints, hints, 32, MwmHintsLength, h);
+    const TMotifHints h = Change(found ? &given : nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, hints, hints, 32, MwmHintsLength, h.Field);
     xcb_flush(c);
     return true;
+}
+
+} // namespace
+
+bool SetX11NoResize(QWidget* Window)
+{
+    return changeMotifHints(Window, [](const TMotifHints* Given) {
+        return MotifHintsWithout(Given, MwmFuncResize, MwmDecorResizeHandle);
+    });
+}
+
+bool SetX11BorderOnly(QWidget* Window)
+{
+    return changeMotifHints(Window, MotifHintsBorderOnly);
 }

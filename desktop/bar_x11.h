@@ -11,6 +11,8 @@
 
 #include <QRect>
 
+#include <cstdint>
+
 class QWidget;
 
 // The top edge of _NET_WM_STRUT_PARTIAL in the root window's device pixels:
@@ -36,3 +38,34 @@ bool SetX11Strut(QWidget* Window, const TBarStrut& Strut);
 // Qt gave the top-level Window. False where the window system is not X11 or
 // the X server named no atom for the property.
 bool SetX11NoResize(QWidget* Window);
+// A frame of a border only, without title bar and its buttons, and no close
+// function for window managers that honour that: a window that must not be
+// closed by the window manager and draws its caption itself (a manager
+// such as openbox keeps the close box of any window with a title bar,
+// whatever the hints ask). Same result as SetX11NoResize.
+bool SetX11BorderOnly(QWidget* Window);
+
+// The Motif hints (flags, functions, decorations, input mode, status) as
+// given, or none (Given empty), with the Functions and Decorations bits
+// taken out: a field the hints leave out means everything.
+struct TMotifHints {
+    uint32_t Field[5] = {0, 0, 0, 0, 0};
+    bool operator==(const TMotifHints&) const = default;
+};
+TMotifHints MotifHintsWithout(const TMotifHints* Given, uint32_t Functions, uint32_t Decorations);
+// The hints SetX11BorderOnly sets: the functions given less close, the
+// border as the only decoration.
+TMotifHints MotifHintsBorderOnly(const TMotifHints* Given);
+// The bits, as window managers read them.
+enum : uint32_t {
+    MwmHintsFunctions = 1u << 0,
+    MwmHintsDecorations = 1u << 1,
+    MwmAll = 1u << 0,  // in either field: everything but the bits listed
+    MwmFuncResize = 1u << 1,
+    MwmFuncMove = 1u << 2,
+    MwmFuncClose = 1u << 5,
+    MwmDecorBorder = 1u << 1,
+    MwmDecorResizeHandle = 1u << 2,
+    MwmDecorTitle = 1u << 3,
+    MwmDecorMenu = 1u << 4,
+};

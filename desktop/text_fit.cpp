@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -29,6 +31,10 @@
 
 #include "desktop/app_filter.h"
 #include "desktop/window_place.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -470,7 +476,46 @@ void FitTexts(QWidget* Window)
 namespace {
 
 constexpr char kKeepPlace[] = "textFitKeepsPlace";
+// The window's state changed, or it was shown, and the window system has
+// not resized it since: the next resize it makes goes with that change.
+constexpr char kSettling[] = "textFitSettling";
 
+std::function<bool()> g_pointerHeld;
+
+// Whether a mouse button is down anywhere on the screen. While the user
+// drags a window's frame the window manager holds the pointer: the program
+// sees no press, and only the X server knows.
+bool pointerButtonHeld()
+{
+    if (g_pointerHeld)
+        return g_pointerHeld();
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return QGuiApplication::mouseButtons() != Qt::NoButton;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    const bool held = r && (r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+    std::free(r);
+    return held;
+}
+
+bool normalState(const QWidget* w)
+{
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+// Which resizes are the user's. The window system resizes a shown window
+// for the user's drag of its frame, and on its own: when it maps the window
+// (a constraint), when the window's state changes (restore from maximised),
+// for a constraint later. Only the drag happens with a mouse button held; a
+// size that comes with a show or a change of state (a drag off the top edge
+// restores a maximised window; a double click can maximise on its press) is
+// the window system's, as is one that a change of state follows at once.
 class TextFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -478,27 +523,50 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if ((e->type() != QEvent::Show && e->type() != QEvent::Resize) || !o->isWidgetType())
+        const QEvent::Type type = e->type();
+        if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::WindowStateChange)
+            || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
-        const Qt::WindowType type = w->windowType();
-        if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        const Qt::WindowType kind = w->windowType();
+        if (!w->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen)
             return false;
-        if (e->type() == QEvent::Show && !e->spontaneous() && !PlaceKept(w))
-            FitTexts(w);
-        // A size the window system gives a shown window in its normal state
-        // is the user's (Qt passes one on only when it differs from the
-        // program's own).
-        else if (e->type() == QEvent::Resize && e->spontaneous() && w->isVisible()
-                 && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-            KeepPlace(w);
+        if (type == QEvent::Show && !e->spontaneous()) {
+            w->setProperty(kSettling, true);
+            if (!PlaceKept(w))
+                FitTexts(w);
+        } else if (type == QEvent::WindowStateChange) {
+            w->setProperty(kSettling, true);
+        } else if (type == QEvent::Resize && e->spontaneous() && w->isVisible()) {
+            if (w->property(kSettling).toBool())
+                w->setProperty(kSettling, false);
+            else if (normalState(w) && pointerButtonHeld())
+                keepWhenStillNormal(w);
+        }
         return false;
+    }
+
+private:
+    // Events of one answer of the window system arrive together: a change
+    // of state reported after the size has come by the time this runs.
+    static void keepWhenStillNormal(QWidget* w)
+    {
+        const QPointer<QWidget> guard(w);
+        QMetaObject::invokeMethod(
+            w,
+            [guard] {
+                if (guard && normalState(guard) && !guard->property(kSettling).toBool())
+                    KeepPlace(guard);
+            },
+            Qt::QueuedConnection);
     }
 };
 
 } // namespace
 
 void InstallTextFit() { InstallAppFilterOnce<TextFitFilter>(); }
+
+void SetPointerButtonCheck(std::function<bool()> Check) { g_pointerHeld = std::move(Check); }
 
 void KeepPlace(QWidget* Window)
 {

@@ -6,9 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <algorithm>
 
+#include "desktop/bar_x11.h"
+#include "desktop/max_placement.h"
 #include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
@@ -110,6 +115,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override
     {
+        // Without a cancel button nothing may close the window: no close
+        // box. A window manager draws one on every title bar it draws, so
+        // the window has a border only and shows its caption itself.
+        if (!hasCancel())
+            SetX11BorderOnly(this);
         QDialog::showEvent(event);
         if (default_ >= 0 && default_ < buttons_.size())
             buttons_[default_]->setFocus();
@@ -133,6 +143,36 @@ private:
     int helpContext_;
     TWAV wav_;
     QString customWav_;
+};
+
+// The caption of a window whose frame has no title bar, drawn as one is:
+// dragging it moves the window.
+class TCaptionStrip : public QLabel {
+public:
+    TCaptionStrip(const QString& title, const QFont& font, QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("lblCaption"));
+        setTextFormat(Qt::PlainText);
+        setText(title);
+        QFont bold = font;
+        bold.setBold(true);
+        setFont(bold);
+        setAlignment(Qt::AlignCenter);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::WindowText, p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+    }
+    int StripHeight() const { return fontMetrics().height() + 8; }
+    int WidthNeeded() const { return fontMetrics().horizontalAdvance(text()) + 24; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+    }
 };
 
 } // namespace
@@ -209,7 +249,18 @@ int TUserDlg::Execute()
     const QMargins frame = EstimatedFrameMargins(&window);
     const int frameWidth = frame.left() + frame.right();
     const QRect work = screen ? screen->availableGeometry() : screenRect;
-    in.titleWidth = std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
+    // Without a close box the caption is a strip of the window's own.
+    TCaptionStrip* strip = closeBox ? nullptr : new TCaptionStrip(title_, font_, &window);
+    const int stripHeight = strip ? strip->StripHeight() : 0;
+    in.titleWidth = strip ? std::min(strip->WidthNeeded(), work.width() - frameWidth)
+                          : std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
+    // Never taller or wider than the work area below the bar (it opens
+    // there): a long text scrolls.
+    const QWidget* bar = MaxPlacementBar();
+    const QRect room = bar && bar->isVisible() ? MaxPlacementFrame(work, bar->frameGeometry()) : work;
+    in.maxClientHeight = room.height() - frame.top() - frame.bottom() - stripHeight;
+    in.maxClientWidth = room.width() - frameWidth;
+    in.scrollBarWidth = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
 
     QList<TVarneGlyphButton*> buttons;
     for (int i = 0; i < captions.size(); ++i) {
@@ -226,7 +277,17 @@ int TUserDlg::Execute()
     }
 
     const LabelMeasure measure(font_, label);
-    const TUserMsgLayout layout = LayoutUserMsg(in, measure);
+    TUserMsgLayout layout = LayoutUserMsg(in, measure);
+    if (strip) {
+        // Everything moves down below the caption.
+        const QPoint down(0, stripHeight);
+        layout.picture.translate(down);
+        (layout.scrolls ? layout.textArea : layout.label).translate(down);
+        for (QRect& r : layout.buttons)
+            r.translate(down);
+        layout.client.rheight() += stripHeight;
+        strip->setGeometry(0, 0, layout.client.width(), stripHeight);
+    }
 
     if (in.hasPicture) {
         auto* image = new QLabel(&window);
@@ -236,7 +297,20 @@ int TUserDlg::Execute()
     }
     label->setWordWrap(layout.wordWrap);
     label->setText(layout.labelText);
-    label->setGeometry(layout.label);
+    if (layout.scrolls) {
+        auto* area = new QScrollArea(&window);
+        area->setObjectName(QStringLiteral("sbMessage"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setGeometry(layout.textArea);
+        label->setFixedSize(layout.label.size());
+        area->setWidget(label);
+        area->viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
+    } else {
+        label->setGeometry(layout.label);
+    }
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setGeometry(layout.buttons[i]);
     window.setButtons(buttons, default_);

@@ -4,6 +4,7 @@
 #include "dialogs/file_dlg.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/prj_interaction_dlg.h"
+#include "dialogs/menu_letters.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -176,8 +177,10 @@ TfrmPrjEdit::TfrmPrjEdit(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     };
     ChooseMenuItem = [this](QPushButton* b, const QStringList& items) {
         pmAddFile->clear();
+        // An inverter's name is shown as it is, an "&" in it too.
         for (int i = 0; i < items.size(); ++i)
-            pmAddFile->addAction(items[i])->setData(i);
+            pmAddFile->addAction(LiteralMenuCaption(items[i]))->setData(i);
+        MarkMenuLetters(pmAddFile);
         QAction* a = pmAddFile->exec(b->mapToGlobal(QPoint(b->width(), b->height())));
         return a ? a->data().toInt() : -1;
     };

@@ -50,6 +50,21 @@ TUserMsgLayout LayoutUserMsg(const TUserMsgLayoutIn& in, const TUserMsgMeasure& 
                      ? out.picture.y() + out.picture.height() + 20
                      : kMsgLabelTop + textHeight + 20;
     }
+    // Too tall for the work area: the text scrolls in what is left beside
+    // the buttons' row, which stays in sight.
+    const int buttonsRow = in.buttons.isEmpty() ? 0 : 30;
+    if (in.maxClientHeight > 0 && height + buttonsRow > in.maxClientHeight) {
+        const int shown = std::max(lineHeight, in.maxClientHeight - buttonsRow - kMsgLabelTop - 20);
+        if (shown < textHeight) {
+            out.scrolls = true;
+            out.textArea = QRect(labelLeft, kMsgLabelTop, labelWidth + in.scrollBarWidth, shown);
+            out.label = QRect(0, 0, labelWidth, textHeight);
+            width = std::max(width, out.textArea.right() + 1 + 18);
+            if (in.maxClientWidth > 0)
+                width = std::min(width, in.maxClientWidth);
+            height = kMsgLabelTop + shown + 20;
+        }
+    }
 
     // Buttons in one row below the text.
     int widestButton = in.buttonsMinWidth;

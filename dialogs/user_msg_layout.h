@@ -35,6 +35,9 @@ struct TUserMsgLayoutIn {
     QList<TUserMsgButtonIn> buttons;
     int buttonsMinWidth = 75;
     bool buttonsSameWidth = true;
+    int maxClientHeight = 0;     // tallest client the work area holds (0: no limit)
+    int maxClientWidth = 0;      // widest one (0: no limit)
+    int scrollBarWidth = 0;      // of the bar beside a text that scrolls
 };
 
 struct TUserMsgLayout {
@@ -44,6 +47,10 @@ struct TUserMsgLayout {
     QString labelText;      // the lines joined by line breaks
     QSize client;
     QList<QRect> buttons;
+    // A text taller than the work area leaves room for scrolls in textArea
+    // (its bar inside, at the right); `label` then lies within that area.
+    bool scrolls = false;
+    QRect textArea;
 };
 
 // Window origin of the label and picture, and the dialog's margins.

@@ -4,6 +4,7 @@
 #include "config/vortalin_clpbrd.h"
 #include "dialogs/elided_label.h"
 #include "dialogs/help_context.h"
+#include "dialogs/menu_letters.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
 
@@ -166,6 +167,8 @@ void TFPrjExpl::createPopupMenu()
     MiCopy = item("MiCopy", QStringLiteral("Kopieren"), 25, QKeySequence(Qt::CTRL | Qt::Key_C));
     MiMarkAll = item("MiMarkAll", QStringLiteral("Alles Markieren"), 28, QKeySequence(Qt::CTRL | Qt::Key_A));
     miExpandCollapse = item("miExpandCollapse", core_.Texts.ExpandSetDisplText, 0);
+    miExpandCollapse->setData(true);
+    KeepMenuLetters(PM);
 }
 
 void TFPrjExpl::createContextCommands()
@@ -265,7 +268,8 @@ void TFPrjExpl::connectUserInput()
     connect(MiMarkAll, &QAction::triggered, this, [this] { MarkAll(); });
     connect(miExpandCollapse, &QAction::triggered, this, [this] {
         const int row = lvParaList->indexOfTopLevelItem(lvParaList->currentItem());
-        if (miExpandCollapse->text() == core_.Texts.ExpandSetDisplText)
+        // What it offers, not its caption: that carries its letter.
+        if (miExpandCollapse->data().toBool())
             core_.ExpandSets(row);
         else
             core_.CollapseSets(row);
@@ -335,6 +339,7 @@ void TFPrjExpl::updateContextTexts()
     context_.Item(0)->SetCaption(t.HeaderText);
     // Until a row's sets are shown, the entry offers to show them.
     miExpandCollapse->setText(t.ExpandSetDisplText);
+    miExpandCollapse->setData(true);
     for (auto [i, text] : {std::pair{1, t.EditSetText}, std::pair{2, t.EditSetPtrText}, std::pair{3, t.EditPasswordText}}) {
         context_.Item(i)->SetCaption(text);
         context_.Item(i)->SetHint(text);
@@ -488,9 +493,11 @@ void TFPrjExpl::popup(const QPoint& pos)
         const TExplRow* r = row >= 0 && row < int(core_.Rows.size()) ? &core_.Rows[size_t(row)] : nullptr;
         if (r && r->StateImage == 1) {
             miExpandCollapse->setText(core_.Texts.ExpandSetDisplText);
+            miExpandCollapse->setData(true);
             miExpandCollapse->setEnabled(core_.SetAddrAllowed);
         } else if (r && r->Node && r->Node->Expanded) {
             miExpandCollapse->setText(core_.Texts.CollapseSetDisplText);
+            miExpandCollapse->setData(false);
             miExpandCollapse->setEnabled(core_.SetAddrAllowed);
         } else {
             miExpandCollapse->setEnabled(false);

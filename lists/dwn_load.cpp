@@ -8,6 +8,7 @@
 #include "desktop/window_wait.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/report_view.h"
+#include "dialogs/menu_letters.h"
 #include "lists/adr_edit.h"
 #include "lists/dwn_load_env.h"
 #include "lists/dwn_load_glyphs.h"
@@ -252,6 +253,7 @@ void TDwnLoad::buildMenu()
         a->setShortcutContext(Qt::WidgetShortcut);
         ListView1->addAction(a);
     }
+    KeepMenuLetters(PopupMenu1);
 }
 
 void TDwnLoad::buildContextItems()

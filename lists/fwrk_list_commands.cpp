@@ -10,6 +10,7 @@
 #include "dialogs/help_context.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "dialogs/print_form.h"
+#include "dialogs/menu_letters.h"
 #include "lists/adr_edit.h"
 #include "lists/rem_edit.h"
 #include "lists/set_edit.h"
@@ -62,6 +63,7 @@ void TFWrkList::createMenus()
     MiSaveList = entry(pmList, "MiSaveList", QStringLiteral("Speichern"), 17, QKeySequence(Qt::CTRL | Qt::Key_S));
     MiSaveAs = entry(pmList, "MiSaveAs", QStringLiteral("Speichern unter"), 18);
     miAddToPrj = entry(pmList, "miAddToPrj", addToPrjText_, 91);
+    miAddToPrj->setData(true);  // offers to add
     pmList->addSeparator();
     MiCut = entry(pmList, "MiCut", QStringLiteral("Ausschneiden"), 24, QKeySequence(Qt::CTRL | Qt::Key_X));
     MiCopy = entry(pmList, "MiCopy", QStringLiteral("Kopieren"), 25, QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -103,6 +105,8 @@ void TFWrkList::createMenus()
     connect(MiSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
     connect(pmList, &QMenu::aboutToShow, this, [this] { ListPopup(); });
     connect(pmText, &QMenu::aboutToShow, this, [this] { TextPopup(); });
+    KeepMenuLetters(pmList);
+    KeepMenuLetters(pmText);
 
     PL->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PL, &QWidget::customContextMenuRequested, this,
@@ -161,12 +165,12 @@ void TFWrkList::ApplyText(int Id, const QString& Text)
     case wltSaveMenu: MiSaveList->setText(Text); break;
     case wltSaveAsMenu: MiSaveAs->setText(Text); break;
     case wltAddToPrjMenu:
-        if (miAddToPrj->text() == addToPrjText_)
+        if (miAddToPrj->data().toBool())
             miAddToPrj->setText(Text);
         addToPrjText_ = Text;
         break;
     case wltRemFromPrjMenu:
-        if (miAddToPrj->text() == remFromPrjText_)
+        if (!miAddToPrj->data().toBool())
             miAddToPrj->setText(Text);
         remFromPrjText_ = Text;
         break;
@@ -300,6 +304,7 @@ void TFWrkList::ListPopup()
                                                     opFuncs_.Filled(osCopy));
     miAddToPrj->setEnabled(m.AddToPrjEnabled);
     miAddToPrj->setText(m.AddToPrjIsAdd ? addToPrjText_ : remFromPrjText_);
+    miAddToPrj->setData(m.AddToPrjIsAdd);
     if (!m.HasFocusedRow)
         return;
     MiEditInv->setEnabled(m.EditInv);
@@ -330,7 +335,8 @@ void TFWrkList::AddToOrRemoveFromPrj()
 {
     if (!core_.Project || core_.FileName.isEmpty())
         return;
-    if (miAddToPrj->text() != addToPrjText_)
+    // What the entry offers, not its caption: that carries its letter.
+    if (!miAddToPrj->data().toBool())
         core_.Project->RemoveFile(core_.FileName);
     else
         core_.Project->AskAddFile(core_.FileName);

@@ -350,9 +350,15 @@ void TOpParaCore::DoSettings()
     if (a < 0 || a >= kPrjInvCount)
         return;
     InvAdr = a;
+    captionChanged();
+    ReqState = rqReset;
+}
+
+void TOpParaCore::captionChanged()
+{
     if (OnCaptionChanged)
         OnCaptionChanged();
-    ReqState = rqReset;
+    client_.ItemChanged();
 }
 
 bool TOpParaCore::EditArgs(int Row, TOpEditArgs& Args) const

@@ -125,11 +125,7 @@ public:
     void ReceiveAnswer(const TRecTel& Rsp, int Tag);
     // The project's inverter list changed: the rows stay, the caption
     // follows the names of the project now open.
-    void ResetCfgList()
-    {
-        if (OnCaptionChanged)
-            OnCaptionChanged();
-    }
+    void ResetCfgList() { captionChanged(); }
 
     // Clears every row's validity: the next answers redraw all values.
     void InvalidateValues();
@@ -155,6 +151,9 @@ public:
     void DoSaveAs() { SaveData(QString()); }
 
 private:
+    // The caption follows InvAdr and the inverter's name; the Windows menu
+    // takes it as well.
+    void captionChanged();
     void reset();
     void freeRows();
     void setSaveSlots(bool On);

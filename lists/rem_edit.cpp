@@ -3,6 +3,7 @@
 #include "desktop/window_activate.h"
 #include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
+#include "dialogs/menu_letters.h"
 #include "lists/tool_editor_fit.h"
 
 #include <QCloseEvent>
@@ -48,6 +49,7 @@ TfrmRemEdit::TfrmRemEdit(QWidget* parent)
         item("MiPasteItem", QStringLiteral("Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V), &TfrmRemEdit::Paste);
     MiDelItem = item("MiDelItem", QStringLiteral("Löschen"), {}, &TfrmRemEdit::Delete);
     MiMarkAllItem = item("MiMarkAllItem", QStringLiteral("Alles Markieren"), {}, &TfrmRemEdit::MarkAll);
+    KeepMenuLetters(PopupTxt);
     connect(RemEdit, &QWidget::customContextMenuRequested, this, &TfrmRemEdit::showPopup);
 
     OkButton = new TVarneGlyphButton(this);

@@ -1,7 +1,7 @@
 #include "mainwin/bar_menu_keys.h"
 
 #include "desktop/window_modal.h"
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 
 #include <QAction>
 #include <QApplication>

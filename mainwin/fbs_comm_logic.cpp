@@ -99,8 +99,14 @@ void TFbsCommLogic::InverterClicked()
     int16_t adr = int16_t(FInvAdr);
     if (FUi.SelectInv(word + QStringLiteral("; ") + QString::number(FInvAdr), adr) == 1) {
         FInvAdr = adr;
-        FView.SetCaption(GetCaption());
+        captionChanged();
     }
+}
+
+void TFbsCommLogic::captionChanged()
+{
+    FView.SetCaption(GetCaption());
+    FClient.ItemChanged();
 }
 
 void TFbsCommLogic::PageChanged(int Page)

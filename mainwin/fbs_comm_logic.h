@@ -73,7 +73,7 @@ public:
     void HandleResponse(const TRecTel& Rsp, int Tag);
     // The project's inverter list changed (another project was opened): the
     // caption follows the names of the project now open.
-    void InvListChanged() { FView.SetCaption(GetCaption()); }
+    void InvListChanged() { captionChanged(); }
 
     // Showing: the lowest project address, a scheduler slot in state 3,
     // function "VarAcc", the caption. Closing: state 2, then the slot is
@@ -97,6 +97,8 @@ public:
     void SetInvAdr(int Adr) { FInvAdr = Adr; }
 
 private:
+    // The caption follows the inverter; the Windows menu takes it as well.
+    void captionChanged();
     TVortalinPrj* Prj() const { return FPrj; }
     const TVortalinText* Texts() const { return FTexts; }
     TScheduler* Sch() const { return FSch.data(); }

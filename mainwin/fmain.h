@@ -230,8 +230,6 @@ private:
     void finishStartup();
     void pushTexts();
     void pushMainTexts();
-    // Gives every entry of the menu a letter of its own.
-    static void markEntryLetters(QMenu* Menu);
     void splashText(const QString& text);
     void copyBaudRatesBack();
     int newPrjFromSettings();

@@ -2,6 +2,7 @@
 #include "mainwin/fmain.h"
 
 #include "config/lang_lookup.h"
+#include "dialogs/menu_letters.h"
 #include "mainwin/bar_menu_keys.h"
 #include "mainwin/fmain_helpers.h"
 
@@ -14,6 +15,7 @@
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
 #include "dialogs/file_dlg.h"
+#include "dialogs/menu_letters.h"
 #include "dialogs/message_dlg.h"
 #include "mainwin/editor_windows.h"
 #include "mainwin/file_cfg_ids.h"
@@ -378,9 +380,11 @@ void TFMain::pushMainTexts()
     // The file dialogs' titles: the Open hint and the Save as entry.
     SetFileDlgTitles(LangLookup::Text(&t, 5, 10), LangLookup::Text(&t, 5, 12));
     // The texts are shared with windows' captions and hints, which show no
-    // letter: the entries' letters are chosen here, in every language.
-    for (QMenu* m : {MenuFile1, MenuEdit1, MenuView1, miWindows, MenuHelp1})
-        markEntryLetters(m);
+    // letter: the entries' letters are chosen here, in every language. The
+    // file commands used most choose theirs before the rarer ones above them.
+    MarkMenuLetters(MenuFile1, {MenuOpen1, MenuSave1, MenuSaveAs1});
+    for (QMenu* m : {MenuEdit1, MenuView1, miWindows, MenuHelp1})
+        MarkMenuLetters(m);
 }
 
 QRect TFMain::barInWorkArea()

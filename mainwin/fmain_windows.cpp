@@ -2,7 +2,7 @@
 // arrangement, and the windows a project records.
 #include "mainwin/fmain.h"
 #include "mainwin/fmain_helpers.h"
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 
 #include "comm/prot_sel.h"
 #include "comm/scheduler.h"
@@ -124,7 +124,7 @@ void TFMain::SetContextFuncs(TContextList* List)
         delete CtxButtons[size_t(n - 1)];
         CtxButtons.erase(CtxButtons.begin() + (n - 1));
     }
-    markEntryLetters(MenuContext0);
+    MarkMenuLetters(MenuContext0);
 }
 
 // ------------------------------------------------------------------ windows
@@ -166,23 +166,8 @@ void TFMain::SchListChanged(QObject*)
         setHelpContext(a, helpContextOf(w));
         connect(a, &QAction::triggered, this, [this, s] { ChooseWindow(s); });
     }
-    markEntryLetters(miWindows);
+    MarkMenuLetters(miWindows);
     miWindows->menuAction()->setVisible(miWindows->actions().size() >= 7);
-}
-
-void TFMain::markEntryLetters(QMenu* Menu)
-{
-    QList<QAction*> entries;
-    QStringList texts;
-    for (QAction* a : Menu->actions())
-        if (!a->isSeparator()) {
-            entries << a;
-            texts << a->text();
-        }
-    const QStringList marked = MenuEntryLetters(texts);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (entries[i]->text() != marked[i])
-            entries[i]->setText(marked[i]);
 }
 
 void TFMain::ChooseWindow(int Slot)

@@ -64,11 +64,15 @@ QString TCpWindowCore::GetCaption() const
 void TCpWindowCore::SetInverter(int Adr)
 {
     InvAdr = Adr;
+    captionChanged();
+    Restart();
+}
+
+void TCpWindowCore::captionChanged()
+{
     if (OnCaptionChanged)
         OnCaptionChanged();
-    if (env_.Scheduler && SchedSlot() >= 0)
-        env_.Scheduler->ItemChanged(SchedSlot());
-    Restart();
+    client_.ItemChanged();
 }
 
 void TCpWindowCore::Restart()
@@ -76,8 +80,8 @@ void TCpWindowCore::Restart()
     Engine.Stop();
     client_.SetState(csPaused);
     Rows.Clear();
-    if (OnCaptionChanged)
-        OnCaptionChanged();
+    // The inverter's name may have changed (the project's list).
+    captionChanged();
     // Start frees the entries; an editor must not go on showing one.
     if (OnReleaseEntries)
         OnReleaseEntries();

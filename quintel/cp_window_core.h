@@ -103,6 +103,8 @@ public:
                 const QString& P2 = {}) const;
 
 private:
+    // The caption follows the inverter; the Windows menu takes it as well.
+    void captionChanged();
     void queueMessage(const QStringList& Lines, const QString& P1, const QString& P2);
     void appendRows();
 

@@ -27,8 +27,3 @@ TScopeLayout ScopeLayout(int ClientWidth, int ClientHeight, bool ShowReadouts, i
     l.ScrollBar = QRect(0, TScopeLayout::ScrollTop, w, TScopeLayout::StripHeight - TScopeLayout::ScrollTop);
     return l;
 }
-
-int ScopeReadoutClientWidth(int FirstColumn, int ValueWidth)
-{
-    return FirstColumn + TScopeLayout::CellGap + 3 * (ValueWidth + TScopeLayout::CellGap);
-}

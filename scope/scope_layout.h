@@ -29,6 +29,3 @@ struct TScopeLayout {
 // rest of the client width.
 TScopeLayout ScopeLayout(int ClientWidth, int ClientHeight, bool ShowReadouts,
                          int FirstColumn = TScopeLayout::FirstWidth);
-// The client width at which read-out columns 1 to 3 are ValueWidth wide
-// each, right of a first column FirstColumn wide.
-int ScopeReadoutClientWidth(int FirstColumn, int ValueWidth);

@@ -9,6 +9,7 @@
 #include "desktop/window_place.h"
 #include "dialogs/message_dlg.h"
 #include "dialogs/print_scrollbar.h"
+#include "dialogs/menu_letters.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "project/vortalin_prj.h"
@@ -296,6 +297,7 @@ void TScope::buildMenu()
     });
     connect(AddProj1, &QAction::triggered, this, [this] { eng_.AddProj1Click(); });
     menuMarks();
+    KeepMenuLetters(PopupMenu1);
 }
 
 void TScope::buildContextItems()

@@ -3,8 +3,6 @@
 #include "config/cfg_records.h"
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
-#include "desktop/max_placement.h"
-#include "desktop/text_fit.h"
 #include "dialogs/print_scrollbar.h"
 #include "scope/scope_glyphs.h"
 #include "scope/scope_plot.h"
@@ -20,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -215,30 +212,18 @@ void TScope::writeReadouts()
 
 void TScope::fitReadouts()
 {
-    // The channel column grows to its widest name; the value columns share
-    // the rest, and a window not yet given its place (by the user, an
-    // arrangement, a record) widens within the work area until the widest
-    // read-out fits; one that has been keeps its size and cuts the text.
-    // Cells only grow while the window is open.
+    // The channel column grows to its widest name and the value columns
+    // share the rest. The read-outs never widen the window: they appear and
+    // change while the user works in it (a cursor moved), and a window that
+    // grows under the mouse is worse than a cut value, whose tool tip holds
+    // it whole. Cells only grow while the window is open.
     int first = TScopeLayout::FirstWidth;
-    int values = 0;
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < 5; ++r)
         first = std::max(first, Readout[0][r]->sizeHint().width());
-        for (int c = 1; c < 4; ++c)
-            values = std::max(values, Readout[c][r]->sizeHint().width());
-    }
-    const bool firstGrew = first > readoutFirst_;
-    readoutFirst_ = std::max(readoutFirst_, first);
-    int want = ScopeReadoutClientWidth(readoutFirst_, values);
-    if (const QScreen* s = screen()) {
-        const QRect f = frameGeometry(), g = geometry();
-        want = std::min(want, s->availableGeometry().width() - (f.width() - g.width()));
-    }
-    if (want > width() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && !IsMaxPlaced(this)
-        && !PlaceKept(this))
-        resize(want, height());  // lays out again
-    else if (firstGrew)
+    if (first > readoutFirst_) {
+        readoutFirst_ = first;
         Relayout();
+    }
 }
 
 void TScope::UpDateScrollBar()

@@ -10,8 +10,12 @@
 # The Xvfb arguments, keeping the frame buffer in folder $1. The server
 # does not reset when its last client goes: a client connecting meanwhile
 # (the window manager after the first look at the screen) could fail.
+# Nor does it repeat a key held down (-r): xdotool holds each key it
+# presses only until it runs again, and on a loaded machine that can be
+# past the repeat delay, so one Tab became several (an even number moves
+# the focus back where it was) and one Down could choose the wrong entry.
 xvfb_server_args() {
-  echo "-screen 0 1280x1024x24 -noreset -fbdir $1"
+  echo "-screen 0 1280x1024x24 -noreset -r -fbdir $1"
 }
 
 # Writes the screen to XWD file $1 (and a PNG beside it where ImageMagick

@@ -135,10 +135,11 @@ TEST(LangSource, InventoryCheckFindsEveryKindOfFault)
         "0\t1\tmessage\t1+\t@P1,@P2\tDatei @P1\\nFehler @P2\tfile error\n"
         "0\t2\tmessage\t1+\t\t\tno placeholders\n"
         "0\t3\tbutton,control\t1\t\t\tbutton caption\n"
+        "0\t4\ttext,prefix\t1\t\tSeite:\\s\tpage footer, the number follows\n"
         "9\t0\tcodes\tcodes\t\t\terror texts\n");
     const auto inv = lngsrc::parseInventory(inventory);
     ASSERT_TRUE(inv.errors.isEmpty()) << inv.errors.join('\n').toStdString();
-    ASSERT_EQ(inv.keys.size(), 5u);
+    ASSERT_EQ(inv.keys.size(), 6u);
     EXPECT_EQ(inv.keys[1].placeholders, (QStringList{"@P1", "@P2"}));
 
     QStringList codeLines;
@@ -146,7 +147,7 @@ TEST(LangSource, InventoryCheckFindsEveryKindOfFault)
         codeLines << QStringLiteral("%1=text %1").arg(code);
 
     lngsrc::Sections good;
-    good[0] = {{"Umrichter"}, {"Datei @P1", "Fehler @P2"}, {"Nothing to fill"}, {"Take 2"}};
+    good[0] = {{"Umrichter"}, {"Datei @P1", "Fehler @P2"}, {"Nothing to fill"}, {"Take 2"}, {"Seite: "}};
     good[9] = {codeLines};
     EXPECT_TRUE(lngsrc::checkAgainstInventory(good, inv.keys, true).isEmpty());
 
@@ -156,7 +157,9 @@ TEST(LangSource, InventoryCheckFindsEveryKindOfFault)
         bool german;
         const char* expected;
     } cases[] = {
-        {"missing key", [](auto& s) { s[0].pop_back(); }, false, "(0,3) missing"},
+        {"missing key", [](auto& s) { s[0].pop_back(); }, false, "(0,4) missing"},
+        {"prefix without its blank", [](auto& s) { s[0][4] = {"Page:"}; }, false,
+         "(0,4) stands before a number and must end with a blank"},
         {"button read as a glyph code", [](auto& s) { s[0][3] = {"2 sets"}; }, false, "(0,3): a button caption"},
         {"button read as no glyph", [](auto& s) { s[0][3] = {":Next"}; }, false, "(0,3): a button caption"},
         {"missing section", [](auto& s) { s.erase(9); }, false, "(9,0) missing"},

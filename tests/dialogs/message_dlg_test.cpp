@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "desktop/bar_x11.h"
 #include "dialogs/glyph_button.h"
 #include "desktop/max_placement.h"
 #include "dialogs/progress_form.h"
@@ -114,7 +117,7 @@ TEST_F(MessageDlgTest, EnterEscapeAndCloseBox)
         bool closeBox = false;
         onDialog([&](QDialog& d) {
             focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
-            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) && !d.findChild<QLabel*>("lblCaption");
             c.act(d);
         });
         const QStringList msg{"Speichern?"};
@@ -129,9 +132,19 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
     for (int cancel : {-1, 2}) {   // none, and one past the two buttons
         SCOPED_TRACE(cancel);
         bool closeBox = true, openAfterClose = false, openAfterEscape = false;
+        QString caption, cut;
+        QRect strip, text;
         onDialog([&](QDialog& d) {
             closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
                        d.windowFlags().testFlag(Qt::WindowSystemMenuHint);
+            // The frame has no title bar (a window manager would put its
+            // close box there): the window shows its caption itself.
+            if (auto* c = d.findChild<QLabel*>("lblCaption")) {
+                caption = c->text();
+                strip = c->geometry();
+            }
+            text = d.findChild<QLabel*>("lblMessage")->geometry();
+            cut = DescribeCutTexts(FindCutTexts(&d));
             d.close();
             openAfterClose = d.isVisible();
             sendKey(d.focusWidget(), Qt::Key_Escape);
@@ -139,11 +152,35 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
             button(d, 1)->click();
         });
         const QStringList msg{"Nur Knoepfe"};
-        EXPECT_EQ(UserMessageDlg(&msg, &kYesNo, "", icInformation, "", "", "", 0, cancel), 1);
+        // A caption wider than the text: the window grows to show it whole.
+        const QString title = QStringLiteral("Parameterliste 1 - Förderband Halle 2, Umrichter %1").arg(cancel);
+        EXPECT_EQ(UserMessageDlg(&msg, &kYesNo, title, icInformation, "", "", "", 0, cancel), 1);
         EXPECT_FALSE(closeBox);
+        EXPECT_EQ(caption, title);
+        EXPECT_EQ(strip.topLeft(), QPoint(0, 0));
+        EXPECT_GT(text.top(), strip.bottom());
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        EXPECT_GE(strip.width(), QFontMetrics(QApplication::font()).horizontalAdvance(title));
         EXPECT_TRUE(openAfterClose);
         EXPECT_TRUE(openAfterEscape);
     }
+}
+
+// A window manager puts a close box on every title bar it draws (openbox
+// also when the Motif hints leave the close function out, as Qt's do for a
+// titled dialog without buttons). A message without cancel asks for a frame
+// of a border only and shows its caption itself; the hints keep moving.
+TEST(UserDlgCloseBox, TheWindowManagerDrawsABorderOnly)
+{
+    // As Qt writes them for a titled dialog without close, minimise or
+    // maximise button, and as none at all.
+    const TMotifHints qt{{MwmHintsFunctions, MwmFuncMove | MwmFuncResize, 0, 0, 0}};
+    EXPECT_EQ(MotifHintsBorderOnly(&qt),
+              (TMotifHints{{MwmHintsFunctions | MwmHintsDecorations, MwmFuncMove | MwmFuncResize, MwmDecorBorder, 0, 0}}));
+    EXPECT_EQ(MotifHintsBorderOnly(nullptr),
+              (TMotifHints{{MwmHintsFunctions | MwmHintsDecorations, MwmAll | MwmFuncClose, MwmDecorBorder, 0, 0}}));
+    const TMotifHints listed{{MwmHintsFunctions, MwmFuncMove | MwmFuncClose, 0, 0, 0}};
+    EXPECT_EQ(MotifHintsBorderOnly(&listed).Field[1], MwmFuncMove);
 }
 
 TEST_F(MessageDlgTest, ButtonListEdgeCases)
@@ -218,17 +255,62 @@ TEST_F(MessageDlgTest, WideMessageWrapsAtTheWidthLimit)
     EXPECT_GE(labelHeight, 2 * lineHeight);
 }
 
+// A framed bar for the tests' time: its frame is the estimate of a box's
+// before the box shows, and the box opens below it.
+struct FramedBar {
+    FramedBar()
+    {
+        window.setWindowTitle(QStringLiteral("Bar"));
+        window.setGeometry(0, 0, 400, 60);
+        window.show();
+        SetMaxPlacementBar(&window);
+    }
+    ~FramedBar() { SetMaxPlacementBar(nullptr); }
+    QWidget window;
+};
+
+// 80 lines are taller than the offscreen screen: the window stays in the
+// work area below the bar, its text scrolls and its buttons are in sight.
+TEST_F(MessageDlgTest, AMessageTallerThanTheScreenScrollsWithinTheWorkArea)
+{
+    const FramedBar bar;
+    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.window.frameGeometry());
+    QRect frame, area, okButton;
+    int scrollRange = 0, labelHeight = 0, client = 0;
+    bool scrolls = false;
+    onDialog([&](QDialog& d) {
+        frame = d.frameGeometry();
+        client = d.height();
+        okButton = button(d, 0)->geometry();
+        if (auto* a = d.findChild<QScrollArea*>("sbMessage")) {
+            scrolls = true;
+            area = a->geometry();
+            scrollRange = a->verticalScrollBar()->maximum();
+            labelHeight = d.findChild<QLabel*>("lblMessage")->height();
+        }
+        qeltest::saveScreenshot(d, QStringLiteral("message-80-lines.png"));
+        button(d, 0)->click();
+    });
+    QStringList msg;
+    for (int i = 1; i <= 80; ++i)
+        msg << QStringLiteral("Line %1 of a message taller than the screen").arg(i);
+    const QStringList ok{"0OK"};
+    EXPECT_EQ(UserMessageDlg(&msg, &ok, "80 lines", icWarning, "", "", "", 0, -1), 0);
+    ASSERT_TRUE(scrolls);
+    EXPECT_TRUE(work.contains(frame)) << frame.height() << " high in " << work.height();
+    EXPECT_LE(okButton.bottom(), client - 1);
+    EXPECT_GE(okButton.top(), area.bottom());
+    EXPECT_EQ(scrollRange, labelHeight - area.height());
+    EXPECT_GT(scrollRange, 0);
+}
+
 TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
 {
-    // A framed bar: its frame is the estimate of the box's before it shows.
-    QWidget bar;
-    bar.setWindowTitle(QStringLiteral("Bar"));
-    bar.setGeometry(0, 0, 400, 60);
-    bar.show();
-    SetMaxPlacementBar(&bar);
+    const FramedBar bar;
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // With a cancel button: the window manager draws the caption.
     const QStringList msg{"Transfer finished."};
-    const QStringList ok{"0OK"};
+    const QStringList ok{"0OK", "6Cancel"};
     const QString titles[] = {QStringLiteral("Download list 1"), QStringLiteral("Parameterliste 1 - Förderband Halle 2"),
                               QString(400, u'W')};
     for (const QString& title : titles) {
@@ -241,17 +323,16 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
             frame = d.frameGeometry().width() - d.width();
             needed = CaptionWidthNeeded(&d);
             leftOfOk = button(d, 0)->x();
-            rightOfOk = width - button(d, 0)->geometry().right() - 1;
+            rightOfOk = width - button(d, 1)->geometry().right() - 1;
             button(d, 0)->click();
         });
-        EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, -1), 0);
+        EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, 1), 0);
         ASSERT_GT(needed, 0);
         EXPECT_EQ(width + frame, std::min(needed, work.width()));
         EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
         // Centred as the row of buttons is (it ends with a gap of 5).
         EXPECT_LE(std::abs(rightOfOk - leftOfOk), 6) << leftOfOk << " left of OK, " << rightOfOk << " right";
     }
-    SetMaxPlacementBar(nullptr);
 }
 
 TEST_F(MessageDlgTest, SoundFollowsTheIcon)

@@ -133,4 +133,34 @@ TEST(UserMsgLayout, PictureMovesLabelAndSetsMinimumHeight)
     EXPECT_EQ(empty.picture, QRect(0, 0, 1, 1));
 }
 
+// A text taller than the work area scrolls; the window and its buttons stay
+// inside. A text that fits does not scroll, even at the limit.
+TEST(UserMsgLayout, TextTallerThanTheWorkAreaScrollsAndTheButtonsStay)
+{
+    FixedMeasure m;
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    TUserMsgLayoutIn in = input(lines, {{"Yes", 18}, {"No", 18}});
+    in.maxClientHeight = 500;
+    in.maxClientWidth = 900;
+    in.scrollBarWidth = 14;
+    const TUserMsgLayout l = LayoutUserMsg(in, m);
+    ASSERT_TRUE(l.scrolls);
+    // 500 - 30 (buttons) - 8 - 20 = 442 of the 1280 text pixels in sight.
+    EXPECT_EQ(l.textArea, QRect(8, 8, 7 * 7 + 14, 442));
+    EXPECT_EQ(l.label, QRect(0, 0, 7 * 7, 80 * 16));
+    EXPECT_EQ(l.client.height(), 500);
+    for (const QRect& b : l.buttons)
+        EXPECT_LE(b.bottom(), l.client.height() - 1);
+    EXPECT_LE(l.client.width(), 900);
+
+    // 27 lines need 8 + 432 + 20 + 30 = 490: no scrolling.
+    in.lines = lines.mid(0, 27);
+    const TUserMsgLayout fits = LayoutUserMsg(in, m);
+    EXPECT_FALSE(fits.scrolls);
+    EXPECT_EQ(fits.client.height(), 490);
+    EXPECT_EQ(fits.label, QRect(8, 8, 7 * 7, 27 * 16));
+}
+
 } // namespace

@@ -3,9 +3,12 @@
 // the real internal clipboard on the system clipboard.
 
 #include "config/vortalin_clpbrd.h"
+#include "desktop/alt_letters.h"
 #include "dialogs/clpbrd_qt_sink.h"
 #include "dialogs/glyph_button.h"
+#include "desktop/text_fit.h"
 #include "lists/rem_edit.h"
+#include "resize_source.h"
 #include "wait_until.h"
 #include "screenshot.h"
 
@@ -321,7 +324,7 @@ TEST_F(RemEditWindow, ThePopUpMenuIsGermanAndEnablesWhatTheSelectionAllows)
         for (const Item& i : items) {
             auto* a = form.PopupTxt->findChild<QAction*>(QLatin1String(i.name));
             ASSERT_NE(a, nullptr) << i.name;
-            EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
+            EXPECT_EQ(WithoutLetter(a->text()), QString::fromUtf8(i.caption));
             EXPECT_EQ(a->shortcut(), i.key) << i.name;
             EXPECT_EQ(a->isEnabled(), selected || !i.needsSelection) << i.name;
         }
@@ -347,6 +350,36 @@ TEST_F(RemEditWindow, LayoutAndScreenshot)
     form.resize(400, form.height());
     EXPECT_EQ(edit()->geometry().right() + 1, form.width() - 8);
     EXPECT_EQ(cancel()->geometry().right() + 1, form.width() - 10);
+}
+
+// The single editor is shown again and again with other texts: it fits
+// each when shown, whatever size the window system gave it, but keeps the
+// size the user or an arrangement gave it (the text is cut there).
+TEST_F(RemEditWindow, ShownAgainItFitsALongerTextUnlessTheUserSizedIt)
+{
+    InstallTextFit();
+    const QString longer = QStringLiteral("Work list row 12: 2 0x0315 acceleration ramp of the second set");
+    for (const qeltest::TResizeSource source : qeltest::kResizeSources) {
+        SCOPED_TRACE(qeltest::ResizeSourceName(source));
+        TfrmRemEdit editor;
+        editor.SetMainForm(&clp, &main);
+        editor.EditRemark(QString(), QStringLiteral("Row 3"), {});
+        ASSERT_TRUE(editor.isVisible());
+        ASSERT_TRUE(qeltest::ResizeBy(editor, source, QSize(editor.width() + 20, editor.height())));
+        const int given = editor.width();
+        editor.hide();
+        editor.EditRemark(QString(), longer, {});
+        ASSERT_TRUE(editor.isVisible());
+        const QList<TCutText> cuts = FindCutTexts(&editor);
+        if (qeltest::FitsAgainAfter(source)) {
+            EXPECT_GT(editor.width(), given);
+            EXPECT_TRUE(cuts.isEmpty()) << DescribeCutTexts(cuts).toStdString();
+        } else {
+            EXPECT_EQ(editor.width(), given);
+            ASSERT_EQ(cuts.size(), 1);
+            EXPECT_EQ(cuts[0].Text, longer);
+        }
+    }
 }
 
 } // namespace

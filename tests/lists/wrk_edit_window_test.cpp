@@ -3,6 +3,8 @@
 // copy and paste between lists, drops, the editors following the row,
 // print to PDF, and (against the simulator) the copied line of a value read.
 
+#include "desktop/alt_letters.h"
+#include "project/prj_interaction.h"
 #include "lists/fwrk_list.h"
 #include "lists/fwrk_list_view.h"
 #include "lists/rem_edit.h"
@@ -214,13 +216,33 @@ TEST_F(WrkEditWindow, MenusHaveTheirEntriesKeysAndHelpAndEnableBeforeOpening)
     a->ListPopup();
     EXPECT_TRUE(a->miAddToPrj->isEnabled());
     const QString addText = a->miAddToPrj->text();
+    // Opened as the user opens it, its entries carry their letters: the
+    // item still does what its caption says.
+    auto openMenu = [&] {
+        a->pmList->popup(QPoint(0, 0));
+        a->pmList->hide();
+    };
     ASSERT_GE(prj.AddFile(file, -1), 0);
-    a->ListPopup();
-    EXPECT_NE(a->miAddToPrj->text(), addText);
+    openMenu();
+    EXPECT_NE(WithoutLetter(a->miAddToPrj->text()), addText);
     a->miAddToPrj->trigger();
     EXPECT_EQ(prj.FindFile(file), -2);
-    a->ListPopup();
-    EXPECT_EQ(a->miAddToPrj->text(), addText);
+    openMenu();
+    EXPECT_EQ(WithoutLetter(a->miAddToPrj->text()), addText);
+    struct AddToProjectAsAWhole : IPrjInteraction {
+        int Message(const QStringList&, const QStringList&, const QString&, int, const QString&, const QString&,
+                    const QString&, int, int Cancel) override
+        {
+            return Cancel;
+        }
+        QString ChooseSaveFile(const TSaveDlgOptions&) override { return QString(); }
+        int ChooseCfg(int, bool) override { return -1; }
+        bool EditInv(TInvEditData&) override { return false; }
+        int AskAddFile(const QString&, const QStringList&) override { return -1; }
+    };
+    prj.SetInteraction(std::make_shared<AddToProjectAsAWhole>());
+    a->miAddToPrj->trigger();
+    EXPECT_EQ(prj.FindFile(file), -1);  // the project as a whole
 
     // The memo's menu: cut, copy and delete with selected text only.
     a->Memo()->setPlainText(QStringLiteral("note"));

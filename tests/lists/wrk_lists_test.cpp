@@ -54,7 +54,7 @@ TEST_F(WrkListsTest, SlotsCaptionsAndPositions)
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(w[size_t(i)], nullptr);
         EXPECT_EQ(w[size_t(i)]->WindowNo(), i);
-        EXPECT_EQ(w[size_t(i)]->windowTitle(), QStringLiteral("Neue Arbeitsliste%1").arg(i + 1));
+        EXPECT_EQ(w[size_t(i)]->windowTitle(), QStringLiteral("Neue Arbeitsliste %1").arg(i + 1));
     }
     const QRect frame = mainForm.Bar;
     EXPECT_EQ(w[2]->pos(), QPoint(50, frame.top() + frame.height() + 50));
@@ -66,7 +66,7 @@ TEST_F(WrkListsTest, SlotsCaptionsAndPositions)
     TFWrkList* again = mgr.OpenList(QString());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->WindowNo(), 1);
-    EXPECT_EQ(again->windowTitle(), QStringLiteral("Neue Arbeitsliste2"));
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("Neue Arbeitsliste 2"));
     EXPECT_EQ(mgr.FindFreeSlot(), 3);
 
     // Slot numbers outside 0..31 are ignored.
@@ -127,7 +127,7 @@ TEST_F(WrkListsTest, AFileThatFailsToLoadIsReportedAndKeepsTheNewListState)
     EXPECT_EQ(ui->messages[0].Msg,
               (QStringList{QStringLiteral("Die Arbeitsliste konnte nicht geöffnet werden."), missing}));
     EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Öffnen"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Neue Arbeitsliste1"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Neue Arbeitsliste 1"));
     EXPECT_TRUE(w->Core().FileName.isEmpty());
     // Saving asks for a name.
     EXPECT_FALSE(w->Save());
@@ -202,7 +202,7 @@ TEST_F(WrkListsTest, SettersReachWindowsOpenedBeforeAndAfter)
 
 TEST_F(WrkListsTest, DefaultsAndLanguageTexts)
 {
-    EXPECT_EQ(mgr.DefHeader(), QStringLiteral("Neue Arbeitsliste"));
+    EXPECT_EQ(mgr.DefHeader(), QStringLiteral("Neue Arbeitsliste "));
     EXPECT_EQ(mgr.Separator(), QChar(u'\0'));
     // The built-in German texts, multi-line ones joined.
     EXPECT_EQ(mgr.InsBlankMenuText(), QStringLiteral("Leerzeile einfügen"));

@@ -3,7 +3,7 @@
 // entries and the active window's own menu.
 #include "mainwin_fixture.h"
 
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 #include "screenshot.h"
 
 #include <QAction>
@@ -52,6 +52,10 @@ TEST_P(BarMenuLetters, EveryEntryCarriesALetterOfItsOwnInItsMenu)
             letters.insert(c);
         }
     }
+    // Save and Save as keep the letters a desktop user looks for first.
+    EXPECT_EQ(TitleLetter(main->MenuSave1->text()), QChar('s'));
+    EXPECT_EQ(TitleLetter(main->MenuSaveAs1->text()), GetParam() == 0 ? QChar('a') : QChar('u'));
+    EXPECT_EQ(TitleLetter(main->MenuOpen1->text()), GetParam() == 0 ? QChar('o') : QChar(u'ö'));
     // A picture of the File menu with its letters, where one is asked for.
     main->MenuFile1->popup(main->mapToGlobal(QPoint(0, 0)));
     qeltest::saveScreenshot(*main->MenuFile1, GetParam() == 0 ? QStringLiteral("file-menu-en.png")

@@ -1,6 +1,6 @@
 // The bar's title for the active window's menu, and every entry of a
 // bar menu, get a letter of their own.
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,25 @@ TEST(MenuLetters, EveryEntryOfAMenuGetsALetterOfItsOwn)
         EXPECT_EQ(MenuEntryLetters(c.entries), c.marked);
     }
     EXPECT_EQ(LiteralMenuCaption("R&D - Conveyor"), QStringLiteral("R&&D - Conveyor"));
+}
+
+// The entries a menu names as its more used ones choose first, in the order
+// named; a rarer entry above them gives way.
+TEST(MenuLetters, MoreUsedEntriesChooseBeforeRarerOnes)
+{
+    const QStringList english{"New work list", "Save inverter parameters", "Open", "Save", "Save as", "Quit"};
+    EXPECT_EQ(MenuEntryLetters(english, {2, 3, 4}),
+              (QStringList{"&New work list", "Save &inverter parameters", "&Open", "&Save", "Save &as", "&Quit"}));
+    // In menu order the rare entry takes S, as before.
+    EXPECT_EQ(MenuEntryLetters(english).mid(1, 4),
+              (QStringList{"&Save inverter parameters", "&Open", "S&ave", "Sa&ve as"}));
+    const QStringList german{"Neue Arbeitsliste", "Parameter sichern", "Öffnen", "Speichern", "Speichern unter"};
+    EXPECT_EQ(MenuEntryLetters(german, {2, 3, 4}),
+              (QStringList{"&Neue Arbeitsliste", "&Parameter sichern", "&Öffnen", "&Speichern", "Speichern &unter"}));
+    // A letter an entry marks itself still comes first; indices outside the
+    // menu are passed over.
+    EXPECT_EQ(MenuEntryLetters({"&Save inverter parameters", "Save", "Save as"}, {1, 2, 7}),
+              (QStringList{"&Save inverter parameters", "S&ave", "Sa&ve as"}));
 }
 
 } // namespace

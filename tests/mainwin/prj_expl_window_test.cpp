@@ -3,6 +3,7 @@
 #include "mainwin_fixture.h"
 
 #include "comm/scheduler.h"
+#include "desktop/alt_letters.h"
 #include "config/lang_texts.h"
 #include "mainwin/shared_objects.h"
 #include "explorer/prj_expl.h"
@@ -348,7 +349,7 @@ TEST_F(PrjExplWindow, KeysMouseMenuCopyAndHandOver)
     w->lvParaList->setCurrentItem(w->lvParaList->topLevelItem(0));
     emit w->lvParaList->customContextMenuRequested(cell.center());
     EXPECT_TRUE(w->miExpandCollapse->isEnabled());
-    EXPECT_EQ(w->miExpandCollapse->text(), core.Texts.ExpandSetDisplText);
+    EXPECT_EQ(WithoutLetter(w->miExpandCollapse->text()), core.Texts.ExpandSetDisplText);
     w->PM->hide();
     w->miExpandCollapse->trigger();
     EXPECT_EQ(w->lvParaList->topLevelItemCount(), rows + 8);

@@ -7,7 +7,7 @@
 #include "dialogs/operating_funcs.h"
 #include "lists/dwn_load.h"
 #include "lists/dwn_load_engine.h"
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 #include "modal.h"
 #include "wait_until.h"
 

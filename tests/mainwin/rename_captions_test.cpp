@@ -1,6 +1,8 @@
 // An inverter renamed in the project dialog: every window whose caption
 // names it takes the new name, as after a change of the inverter list.
 
+#include "desktop/alt_letters.h"
+#include "dialogs/context_item.h"
 #include "lists/dwn_load.h"
 #include "lists/op_para.h"
 #include "mainwin/fbs_comm.h"
@@ -11,6 +13,8 @@
 #include "scope/scope_window.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,9 +58,27 @@ TEST_F(RenameCaptions, WindowsThatNameTheInverterTakeItsNewName)
     };
     main->MenuChangeProject1->trigger();
     ASSERT_EQ(Project->GetInv(1)->GetName(), QStringLiteral("Conv X"));
-    for (const auto& [what, w] : named)
+    // The Windows menu lists each window under its new caption, none under
+    // the old name; and each, made active, puts its own menu in the bar.
+    QStringList entries;
+    for (QAction* a : main->miWindows->actions())
+        if (a->data().isValid())
+            entries << WithoutLetter(a->text());
+    for (const auto& [what, w] : named) {
         EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" - Conv X"))) << what << ": "
                                                                             << w->windowTitle().toStdString();
+        EXPECT_EQ(entries.count(w->windowTitle()), 1) << what << ": " << entries.join(" | ").toStdString();
+        // The fieldbus window hands the bar no menu of its own.
+        if (w == main->FbsComm)
+            continue;
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << what;
+        ASSERT_NE(main->CurContext, nullptr) << what;
+        ASSERT_EQ(main->CurContext->Owner.data(), w) << what;
+        EXPECT_EQ(WithoutLetter(main->MenuContext0->title()), main->CurContext->Item(0)->Caption()) << what;
+    }
+    for (const QString& e : entries)
+        EXPECT_FALSE(e.contains(QStringLiteral("Conveyor"))) << e.toStdString();
 }
 
 } // namespace

@@ -560,8 +560,8 @@ TEST(ScopeLayoutTest, PlotStripAndReadouts)
     EXPECT_EQ(l.Cells[3][2].width(), b);
     EXPECT_EQ(ScopeLayout(557, 307, false).Plot.height(), 307 - 30 - 24);
     // A channel column grown to its names: the value columns start after it,
-    // and the client width asked for a value width gives cells that wide.
-    const TScopeLayout wide = ScopeLayout(ScopeReadoutClientWidth(60, 200), 307, true, 60);
+    // and share the rest.
+    const TScopeLayout wide = ScopeLayout(60 + 2 + 3 * (200 + 2), 307, true, 60);
     EXPECT_EQ(wide.Cells[0][0].width(), 60);
     EXPECT_EQ(wide.Cells[1][0].left(), 62);
     for (int c = 1; c < 4; ++c)

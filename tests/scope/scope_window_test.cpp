@@ -4,6 +4,7 @@
 #include "config/cfg_records.h"
 #include "fake_main_form.h"
 #include "config/drag_drop.h"
+#include "config/file_reason.h"
 #include "lists/dwn_entry.h"
 #include "lists/wrk_list_item.h"
 #include "comm/scheduler.h"
@@ -16,7 +17,7 @@
 #include "scope/scope_window.h"
 #include "desktop/text_fit.h"
 #include "scope_fixture.h"
-
+#include "resize_source.h"
 #include <QFile>
 #include "wait_until.h"
 #include "pdf_text.h"
@@ -126,7 +127,7 @@ TEST_F(ScopeWindowTest, ARecordingCutInItsHeaderSaysSoAlsoInAnEmptyProject)
     w->ShowScope(1, 0, file);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.29")});
     ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown[0].Msg.last(), QStringLiteral("The file ends early, within its header."));
+    EXPECT_EQ(ui->shown[0].Msg.last(), FileReason::Text(&texts, FileReason::EndsInHeader));
     EXPECT_FALSE(w->ScopeOpen());
     EXPECT_EQ(closedUi, 1);
 }
@@ -428,33 +429,22 @@ TEST_F(ScopeWindowTest, StatusBlink)
     EXPECT_FALSE(w->eventFilter(w->SpeedButton1, &hint));
 }
 
-// A window given its size by an arrangement or a record, or sized by the
-// user, keeps it when the cursor read-outs appear: they are cut inside it
-// (their tool tips hold them whole).
-TEST_F(ScopeWindowTest, ReadOutsDoNotWidenAWindowThatWasGivenItsSize)
+// The cursor read-outs never widen the shown window, whoever gave it its
+// size: they are cut inside it (their tool tips hold them whole).
+TEST_F(ScopeWindowTest, ReadOutsNeverWidenTheShownWindow)
 {
     InstallTextFit();
-    const struct {
-        const char* how;
-        bool byUser;
-    } cases[] = {{"arranged", false}, {"sized by the user", true}};
     addInv(1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
+    for (const qeltest::TResizeSource source : qeltest::kResizeSources) {
+        SCOPED_TRACE(qeltest::ResizeSourceName(source));
         w = std::make_unique<TScope>(env);
         w->Engine().Interaction = ui;
         w->MainForm = &mainForm;
-        w->resize(557, 400);
+        w->resize(240, 400);
         w->ShowScope(1, 0, QString());
         ASSERT_TRUE(w->isVisible());
-        if (c.byUser) {
-            // What the window system passes on when the user drags the frame.
-            w->windowHandle()->resize(200, 400);
-            ASSERT_TRUE(qeltest::waitUntil([&] { return w->width() == 200; }));
-        } else {
-            w->resize(200, 400);
-            KeepPlace(w.get());
-        }
+        ASSERT_TRUE(qeltest::ResizeBy(*w, source, QSize(w->width() - 20, 400)));
+        const int given = w->width();
         record(400);
         w->Engine().Setup.TimeBase() = 2000;
         w->RedrawAll();
@@ -468,8 +458,8 @@ TEST_F(ScopeWindowTest, ReadOutsDoNotWidenAWindowThatWasGivenItsSize)
         w->Display().MouseMove(300, 10);
         w->DrawCursors(0);
         ASSERT_FALSE(w->Readout[1][1]->text().isEmpty());
-        EXPECT_EQ(w->width(), 200);
-        EXPECT_LE(w->Readout[3][0]->geometry().right(), 200);
+        EXPECT_EQ(w->width(), given);
+        EXPECT_LE(w->Readout[3][0]->geometry().right(), given);
         EXPECT_FALSE(FindCutTexts(w.get()).isEmpty());  // cut, not widened for
     }
 }

@@ -208,9 +208,14 @@ QStringList checkAgainstInventory(const Sections& sections, const std::vector<In
             faults.append(name + QStringLiteral(" has no line"));
         }
         const QString all = entry.join(QLatin1Char('\n'));
+        const QStringList roles = k.role.split(QLatin1Char(','));
+        // The number follows at once: without the blank they run together.
+        const bool prefix = roles.contains(QLatin1String("prefix"));
+        if (prefix && !entry.isEmpty() && !entry.first().endsWith(QLatin1Char(' ')))
+            faults.append(name + QStringLiteral(" stands before a number and must end with a blank"));
         // The message dialog takes a leading digit or ":" of a button caption
         // as its glyph code and hides it.
-        if (k.role.split(QLatin1Char(',')).contains(QLatin1String("button")) && !entry.isEmpty()
+        if (roles.contains(QLatin1String("button")) && !entry.isEmpty()
             && !entry.first().isEmpty()
             && (entry.first().front().isDigit() || entry.first().front() == QLatin1Char(':')))
             faults.append(name + QStringLiteral(": a button caption must not begin with a digit or \":\""));

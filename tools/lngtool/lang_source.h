@@ -31,7 +31,8 @@ QByteArray compile(const Sections& sections, CodePage cp, QStringList* errors);
 struct InventoryKey {
     int section = 0;
     int index = 0;
-    QString role;            // window, control, message, button, text, codes (comma-separated when several)
+    QString role;            // window, control, message, button, text, codes, prefix (comma-separated when
+                             // several); prefix: stands right before a number, so it ends with a blank
     QString lines;           // "n": exactly n lines ("1": only line 0 is used); "n+": at least n, all shown;
                              // "codes": "code=text" lines
     QString germanDefault;   // the built-in German text, escaped like a source value; empty when none
@@ -54,9 +55,10 @@ std::vector<int> requiredResultCodes();
 
 // Checks a parsed source against the inventory: every key present with the
 // number of lines its use needs, no button caption that the message dialog
-// would read as a glyph code, every placeholder the caller fills present and
-// no other, section 9's code lines complete; with `german` set, every built-in
-// German default used as it stands. Returns the faults found.
+// would read as a glyph code, every text standing before a number ending with
+// its blank, every placeholder the caller fills present and no other, section
+// 9's code lines complete; with `german` set, every built-in German default
+// used as it stands. Returns the faults found.
 QStringList checkAgainstInventory(const Sections& sections, const std::vector<InventoryKey>& keys,
                                   bool german);
 

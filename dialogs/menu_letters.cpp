@@ -1,6 +1,8 @@
-#include "mainwin/menu_letters.h"
+#include "dialogs/menu_letters.h"
 
+#include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 #include <QSet>
 
 QChar TitleLetter(const QString& Title)
@@ -75,7 +77,7 @@ qsizetype menuFreeLetter(const QString& Shown, const QSet<QChar>& Taken, bool Wo
 
 } // namespace
 
-QStringList MenuEntryLetters(const QStringList& Entries)
+QStringList MenuEntryLetters(const QStringList& Entries, const QList<qsizetype>& First)
 {
     QSet<QChar> taken;
     QList<bool> keeps(Entries.size(), false);
@@ -86,21 +88,52 @@ QStringList MenuEntryLetters(const QStringList& Entries)
             keeps[i] = true;
         }
     }
-    QStringList out;
-    for (qsizetype i = 0; i < Entries.size(); ++i) {
-        if (keeps[i]) {
-            out << Entries[i];
+    QList<qsizetype> order;
+    for (qsizetype i : First)
+        if (i >= 0 && i < Entries.size() && !order.contains(i))
+            order << i;
+    for (qsizetype i = 0; i < Entries.size(); ++i)
+        if (!order.contains(i))
+            order << i;
+    QStringList out = Entries;
+    for (qsizetype i : order) {
+        if (keeps[i])
             continue;
-        }
         const QString shown = menuShownText(Entries[i]);
         qsizetype at = menuFreeLetter(shown, taken, true);
         if (at < 0)
             at = menuFreeLetter(shown, taken, false);
         if (at >= 0)
             taken.insert(shown[at].toLower());
-        out << menuMarkedAt(shown, at);
+        out[i] = menuMarkedAt(shown, at);
     }
     return out;
+}
+
+void MarkMenuLetters(QMenu* Menu, const QList<QAction*>& First)
+{
+    QList<QAction*> entries;
+    QStringList texts;
+    for (QAction* a : Menu->actions())
+        if (!a->isSeparator()) {
+            entries << a;
+            texts << a->text();
+        }
+    QList<qsizetype> first;
+    for (QAction* a : First)
+        first << entries.indexOf(a);
+    const QStringList marked = MenuEntryLetters(texts, first);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i]->text() != marked[i])
+            entries[i]->setText(marked[i]);
+}
+
+void KeepMenuLetters(QMenu* Menu)
+{
+    QObject::connect(Menu, &QMenu::aboutToShow, Menu, [Menu] { MarkMenuLetters(Menu); });
+    for (QAction* a : Menu->actions())
+        if (QMenu* sub = a->menu())
+            KeepMenuLetters(sub);
 }
 
 QString LiteralMenuCaption(const QString& Text)

@@ -19,8 +19,24 @@ QString ContextMenuTitle(const QString& Caption, const QStringList& Others);
 // in the open menu the letter chooses it. An entry keeps the letter it marks
 // unless an entry before it marks the same one; the others take the first
 // free letter or digit that begins a word, else the first free one at all;
-// none is marked when every one is taken.
-QStringList MenuEntryLetters(const QStringList& Entries);
+// none is marked when every one is taken. They choose in menu order, except
+// that the entries `First` names (indices into Entries, the menu's more used
+// commands) choose before all others, in the order given: a rarer entry
+// that comes earlier in the menu gives way to them.
+QStringList MenuEntryLetters(const QStringList& Entries, const QList<qsizetype>& First = {});
+
+class QAction;
+class QMenu;
+
+// Gives every entry of the menu a letter of its own (MenuEntryLetters); the
+// entries in `First` choose first. Separators take none.
+void MarkMenuLetters(QMenu* Menu, const QList<QAction*>& First = {});
+
+// A pop-up menu whose captions change (language texts, a command that
+// reads otherwise by state): its entries and those of its submenus get
+// their letters each time it opens, after what its owner does on opening.
+// Call it once the owner's own handlers are connected.
+void KeepMenuLetters(QMenu* Menu);
 
 // `Text` as a menu caption that marks no letter: each "&" shown as it is.
 QString LiteralMenuCaption(const QString& Text);
