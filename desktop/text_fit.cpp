@@ -475,7 +475,6 @@ void FitTexts(QWidget* Window)
 
 namespace {
 
-constexpr char kKeepPlace[] = "textFitKeepsPlace";
 // The window's state changed, or it was shown, and the window system has
 // not resized it since: the next resize it makes goes with that change.
 constexpr char kSettling[] = "textFitSettling";
@@ -567,17 +566,6 @@ private:
 void InstallTextFit() { InstallAppFilterOnce<TextFitFilter>(); }
 
 void SetPointerButtonCheck(std::function<bool()> Check) { g_pointerHeld = std::move(Check); }
-
-void KeepPlace(QWidget* Window)
-{
-    if (Window)
-        Window->setProperty(kKeepPlace, true);
-}
-
-bool PlaceKept(const QWidget* Window)
-{
-    return Window && Window->property(kKeepPlace).toBool();
-}
 
 QString DescribeCutTexts(const QList<TCutText>& Cuts)
 {

@@ -62,23 +62,18 @@ int CaptionWidthNeeded(const QWidget* Window);
 void FitTexts(QWidget* Window);
 
 // From now on every top-level window of the program fits its texts when it
-// is shown, until it is given a place (KeepPlace): by the user, who sizes it
-// by dragging its frame, or by an arrangement or a record. The sizes the
-// window system gives on its own (when it maps the window, restores it from
-// maximised, keeps it within a constraint) give it none, so a window shown
-// again and again with other texts (an editor) fits each.
+// is shown, until it is given a place (KeepPlace, window_place.h): by the
+// user, who sizes it by dragging its frame, or by an arrangement or a
+// record. The sizes the window system gives on its own (when it maps the
+// window, restores it from maximised, keeps it within a constraint) give it
+// none, so a window shown again and again with other texts (an editor)
+// fits each.
 // The programs' entries call it once.
 void InstallTextFit();
 // For tests: Check answers whether a mouse button is held, in place of the
 // window system (empty: the window system again). A resize the window
 // system passes on while one is held is the user's drag of the frame.
 void SetPointerButtonCheck(std::function<bool()> Check);
-// Window has been given its place (by the user, an arrangement, a record):
-// its texts were fitted when it first opened, and a later show leaves it at
-// that place rather than widening it again for a text it cuts there.
-void KeepPlace(QWidget* Window);
-// Whether Window has been given its place.
-bool PlaceKept(const QWidget* Window);
 
 // "Window/Control: "text" needs N, has M" lines for a report.
 QString DescribeCutTexts(const QList<TCutText>& Cuts);

@@ -13,6 +13,24 @@
 #include "desktop/max_placement.h"
 #include "desktop/text_fit.h"
 
+namespace {
+
+// Set once a window has been given its place; text fit reads it.
+constexpr char kKeepPlace[] = "windowKeepsPlace";
+
+} // namespace
+
+void KeepPlace(QWidget* Window)
+{
+    if (Window)
+        Window->setProperty(kKeepPlace, true);
+}
+
+bool PlaceKept(const QWidget* Window)
+{
+    return Window && Window->property(kKeepPlace).toBool();
+}
+
 QRect CentredFrame(const QRect& WorkArea, const QRect& BarFrame, const QSize& FrameSize)
 {
     return CentredFrameOver(WorkArea, BarFrame, WorkArea, FrameSize);

@@ -28,6 +28,14 @@ QRect CentredFrameOver(const QRect& WorkArea, const QRect& BarFrame, const QRect
 QRect RestoredFrame(const QRect& WorkArea, const QRect& BarFrame, int Left, int Top, int Width, int Height,
                     const QMargins& Frame);
 
+// Window has been given its place (by the user, an arrangement, a record):
+// its texts were fitted when it first opened, and a later show leaves it at
+// that place rather than widening it again for a text it cuts there
+// (text_fit.h).
+void KeepPlace(QWidget* Window);
+// Whether Window has been given its place.
+bool PlaceKept(const QWidget* Window);
+
 // Checks the place of the restored top-level Window again once the window
 // manager has framed it (its next exposure; at once when it is shown and
 // exposed already): a place computed with estimated decorations may take

@@ -9,7 +9,6 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "desktop/max_placement.h"
-#include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "desktop/window_wait.h"
 #include "dialogs/message_dlg.h"

@@ -1,6 +1,7 @@
 #include "resize_source.h"
 
 #include "desktop/text_fit.h"
+#include "desktop/window_place.h"
 #include "wait_until.h"
 
 #include <QCoreApplication>
