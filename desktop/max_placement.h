@@ -52,7 +52,10 @@ bool CountsAsMaximised(const QWidget* Window);
 // (WindowManagerRunning) the state is only set. Gives, for each window, the
 // margins of the normal frame the manager then drew; nothing for a window
 // that was not maximised, is hidden (only set normal then) or has gone.
+// The wait ends with the answers; its limit only matters for a manager that
+// is slow to answer (on a machine busy with builds, openbox once answered
+// after the old two seconds, and a window kept the maximised frame's margins).
 std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QPointer<QWidget>>& Windows,
-                                                            int MaxMs = 2000);
+                                                            int MaxMs = 5000);
 // The same for one window.
-std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 2000);
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 5000);
