@@ -510,7 +510,7 @@ TEST_F(MainWindows, ArrangeSetsAMaximisedWindowNormalFirst)
 }
 
 // Arrange over maximised windows whose window system leaves its answers
-// out: with a window manager one wait (at most its 2 s) for all of them,
+// out: with a window manager one wait (at most its 5 s) for all of them,
 // without one none; the windows are placed either way.
 TEST_F(MainWindows, ArrangeWaitsOnceForAllItsWindowsAndNotAtAllWithoutAWindowManager)
 {
