@@ -55,7 +55,8 @@ bool CountsAsMaximised(const QWidget* Window);
 // The wait ends with the answers; its limit only matters for a manager that
 // is slow to answer (on a machine busy with builds, openbox once answered
 // after the old two seconds, and a window kept the maximised frame's margins).
+constexpr int WindowManagerAnswerMs = 5000;
 std::vector<std::optional<QMargins>> SetNormalBeforePlacing(const std::vector<QPointer<QWidget>>& Windows,
-                                                            int MaxMs = 5000);
+                                                            int MaxMs = WindowManagerAnswerMs);
 // The same for one window.
-std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = 5000);
+std::optional<QMargins> SetNormalBeforePlacing(QWidget* Window, int MaxMs = WindowManagerAnswerMs);

@@ -113,7 +113,7 @@ TEST_F(MaxPlacementWindow, AWorkAreaStartingBelowTheBarIsLeftToTheWindowManager)
 
 // Two windows maximised at once below a bar that leaves the work area
 // uncovered, their window system leaving its answers out: with a window
-// manager one wait (at most its 2 s) for both, without one none.
+// manager one wait (at most the limit of its answers) for both, without one none.
 TEST_F(MaxPlacementWindow, RequestsMadeTogetherWaitOnceAndNotAtAllWithoutAWindowManager)
 {
     QWidget other;
@@ -131,7 +131,7 @@ TEST_F(MaxPlacementWindow, RequestsMadeTogetherWaitOnceAndNotAtAllWithoutAWindow
             ASSERT_TRUE(qeltest::waitUntil([&] { return IsMaxPlaced(&w) && IsMaxPlaced(&other); }));
         }
         EXPECT_EQ(WindowSystemWaits() - waits, manager ? 1 : 0);
-        EXPECT_LE(clock.Elapsed().count(), manager ? 2000 : 0);
+        EXPECT_LE(clock.Elapsed().count(), manager ? WindowManagerAnswerMs : 0);
         EXPECT_TRUE(placed());
         EXPECT_EQ(other.frameGeometry(), expected());
         w.showNormal();

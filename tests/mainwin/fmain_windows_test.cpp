@@ -510,7 +510,7 @@ TEST_F(MainWindows, ArrangeSetsAMaximisedWindowNormalFirst)
 }
 
 // Arrange over maximised windows whose window system leaves its answers
-// out: with a window manager one wait (at most its 5 s) for all of them,
+// out: with a window manager one wait (at most the limit of its answers) for all of them,
 // without one none; the windows are placed either way.
 TEST_F(MainWindows, ArrangeWaitsOnceForAllItsWindowsAndNotAtAllWithoutAWindowManager)
 {
@@ -536,7 +536,7 @@ TEST_F(MainWindows, ArrangeWaitsOnceForAllItsWindowsAndNotAtAllWithoutAWindowMan
             main->Arrange(akAboveEachOther);
         }
         EXPECT_EQ(WindowSystemWaits() - waits, manager ? 1 : 0);
-        EXPECT_LE((time.clock.Elapsed() - before).count(), manager ? 2000 : 0);
+        EXPECT_LE((time.clock.Elapsed() - before).count(), manager ? WindowManagerAnswerMs : 0);
         const auto bounds = ArrangeBounds(akAboveEachOther, work, main->frameGeometry(), 3);
         int k = 0;
         for (StandIn* w : {&w1, &w2, &w3}) {
