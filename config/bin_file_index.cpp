@@ -2,7 +2,7 @@
 
 #include "config/cfg_bytes.h"
 #include "config/cfg_file.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/prog_cfg.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "config/cfg_bytes.h"
 #include "config/cfg_codes.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/progress_iface.h"
 #include "platform/codepage.h"
 

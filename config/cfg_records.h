@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 
 #include <QDateTime>
 #include <QString>

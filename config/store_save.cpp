@@ -2,7 +2,7 @@
 
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/lang_lookup.h"
 
 QStringList SettingsNotSavedLines(const TVortalinText* Texts, int SaveError)

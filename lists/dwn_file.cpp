@@ -1,6 +1,6 @@
 #include "lists/dwn_file.h"
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "platform/codepage.h"
 #include "platform/text_lines.h"
 

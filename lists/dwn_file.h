@@ -7,7 +7,7 @@
 // What a line means for a list (configuration, columns, entries) depends on
 // the project and is decided by the list's owner (dwn_load_engine.h).
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "lists/dwn_entry.h"
 #include "lists/list_read_report.h"
 

@@ -2,7 +2,7 @@
 
 #include "config/file_reason.h"
 #include "config/cfg_codes.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "config/vortalin_help.h"

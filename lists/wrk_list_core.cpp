@@ -1,6 +1,6 @@
 #include "lists/wrk_list_core.h"
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/para_answer.h"
 #include "config/vortalin_help.h"
 #include "config/file_reason.h"

@@ -3,7 +3,7 @@
 #include "comm/prot_sel.h"
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "project/prj_paths.h"
 #include "project/vortalin_prj.h"
 #include "platform/profile_file.h"

@@ -5,7 +5,7 @@
 #include "quintel/quintel.h"
 
 #include "config/cfg_codes.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "platform/text_lines.h"
 
 #include <QByteArray>

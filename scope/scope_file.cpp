@@ -4,7 +4,7 @@
 #include "config/lang_lookup.h"
 #include "config/cfg_records.h"
 #include "config/file_reason.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/lang_texts.h"
 #include "config/vortalin_help.h"
 #include "platform/codepage.h"

@@ -5,7 +5,7 @@
 
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/lang_texts.h"
 
 #include "temp_dir.h"

@@ -3,7 +3,7 @@
 // building, the cyclic reading, the rebuild and the saved bytes are checked
 // exactly.
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "lists/op_para_core.h"
 #include "lists/val_edit_core.h"
 

@@ -1,4 +1,4 @@
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "lists/wrk_list_core.h"
 #include "lists/wrk_list_file.h"
 #include "wrk_fixture.h"

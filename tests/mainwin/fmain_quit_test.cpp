@@ -3,7 +3,7 @@
 // changed settings (said once, with the store and the reason).
 #include "mainwin_fixture.h"
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "dialogs/message_dlg.h"

@@ -6,7 +6,7 @@
 
 #include "config/file_reason.h"
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // bytes, damaged files, the configuration-number reader, the inverter
 // matching of a load, the export text and failed saves.
 
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "scope/scope_file.h"
 
 #include "scope_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "config/cfg_file.h"
 #include "config/cfg_list.h"
-#include "config/file_save.h"
+#include "platform/file_save.h"
 #include "tools/cfgtool/cfg_source.h"
 
 #include <QCoreApplication>
