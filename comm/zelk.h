@@ -15,7 +15,8 @@
 // Threads: the port's line-event thread runs OnLineEvent. It feeds queued
 // telegrams to the port (byte by byte with SendSlow), raises RTS one
 // character after the last byte, and collects a received telegram when CTS
-// comes on (the inverter is sending), waiting up to 200 ms for its rest.
+// comes on (the inverter is sending), waiting up to 200 ms for its rest
+// (ZelkReceive, which also finds the step again after a broken telegram).
 // Each complete telegram is queued for the GUI thread as a copy of its own
 // and a TelEvent wakes it; parsing, timers and events all run in the GUI
 // thread. The send state is guarded by FSendLock, the hand-over queue by

@@ -80,7 +80,10 @@ int ConfirmedFrom(const ZelkRxBuffer& rx, int from)
 
 class Receiver {
 public:
-    Receiver(ZelkRxBuffer& rx, ZelkRxLine& line, ZelkResync rule) : rx_(rx), line_(line), confirm_(rule == ZelkResync::Confirmed) {}
+    Receiver(ZelkRxBuffer& rx, ZelkRxLine& line, ZelkResync rule)
+        : rx_(rx), line_(line), confirm_(rule == ZelkResync::Confirmed)
+    {
+    }
 
     void Run()
     {
@@ -188,7 +191,8 @@ private:
         return rx_.Count < len ? ConfirmedFrom(rx_, 1) : 0;
     }
 
-    // The bytes from `at` on start a sound telegram, or may still do so when the port holds more than the buffer took.
+    // The bytes from `at` on start a sound telegram, or may still do so
+    // when the port holds more than the buffer took.
     bool MayStart(int at) const
     {
         if (Sound(rx_.Bytes + at, rx_.Count - at) > 0)
