@@ -15,9 +15,6 @@ using namespace BinCodec;
 
 namespace {
 
-// While CTS is on but no byte has come, CTS is looked at again this often.
-constexpr auto CtsRecheck = std::chrono::milliseconds(2);
-
 // The results after which a synchronous exchange tries again: all but
 // those that end it.
 bool FailedSyncTry(int status)
@@ -58,7 +55,7 @@ QString tZelk::GetVersion() const
 
 void tZelk::SetTimeOut(int ms)
 {
-    FTimeOut = std::clamp(ms, 10, 10000);
+    FTimeOut = std::clamp(ms, MinTimeOut, MaxTimeOut);
 }
 
 void tZelk::SetOnReqAvail(tOnReq event) { FOnReqAvail = std::move(event); }
@@ -98,7 +95,7 @@ int tZelk::Open()
         FQueue.clear();
         FCurPos = 0;
     }
-    FRxCount = 0;
+    FRx.Count = 0;
     FPort->Flush(); // nothing from before the driver was open
     FCharTicks = TSerialCom::CharTicks(bits);
     FPort->SetHandler(EV_TXEMPTY | EV_CTS | EV_ERR, this, [this](uint32_t mask, void*) { OnLineEvent(mask); });
@@ -117,7 +114,7 @@ int tZelk::Close()
         FSending = false;
         FQueue.clear();
     }
-    FRxCount = 0;
+    FRx.Count = 0;
     // Telegrams not parsed yet are dropped: outstanding requests end at
     // their time-out.
     QCoreApplication::removePostedEvents(this, TelEvent);
@@ -242,7 +239,7 @@ void tZelk::OnLineEvent(uint32_t mask)
         OnTxEmpty();
     if (mask & EV_ERR) {
         FPort->GetError();
-        FRxCount = 0;
+        FRx.Count = 0;
     }
     // CTS on: the inverter is sending. Bytes left over when CTS fell (they
     // came while the last telegram was collected) are taken as well.
@@ -288,99 +285,54 @@ void tZelk::OnTxEmpty()
     }
 }
 
-int tZelk::ReadMore()
-{
-    uint16_t n = 0;
-    const int room = TelBufferSize - FRxCount;
-    if (room > 0)
-        FPort->Read(FRx + FRxCount, static_cast<uint16_t>(room), n);
-    FRxCount += n;
-    return n;
-}
+// The receive's view of the port, in the line-event thread.
+class tZelk::PortLine : public ZelkRxLine {
+public:
+    explicit PortLine(tZelk& drv)
+        : drv_(drv)
+        , quietGap_(std::max<std::chrono::steady_clock::duration>(
+              std::chrono::milliseconds(2), std::chrono::steady_clock::duration(drv.FCharTicks * 10)))
+    {
+    }
+    int Read(uint8_t* buffer, int room) override
+    {
+        uint16_t n = 0;
+        drv_.FPort->Read(buffer, static_cast<uint16_t>(room), n);
+        if (n > 0)
+            lastArrival_ = std::chrono::steady_clock::now();
+        return n;
+    }
+    bool WaitForInput(std::chrono::steady_clock::time_point deadline) override
+    {
+        return drv_.FPort->WaitForInput(deadline);
+    }
+    bool Sending() override { return drv_.FPort->CTS(); }
+    // Also ten character times without a byte: a pseudo-terminal's CTS is
+    // emulated from the arrivals and does not fall while the receive runs.
+    bool Stopped() override
+    {
+        return !drv_.FPort->CTS() || std::chrono::steady_clock::now() - lastArrival_ >= quietGap_;
+    }
+    void DropInput() override
+    {
+        uint8_t sink[TelBufferSize];
+        uint16_t n = 0;
+        for (int left = drv_.FPort->InQueue(); left > 0 && drv_.FPort->Read(sink, sizeof sink, n) == 0 && n > 0;
+             left -= n) {
+        }
+    }
+    void Handover(const uint8_t* telegram, int length) override { drv_.Handover(telegram, length); }
+
+private:
+    tZelk& drv_;
+    const std::chrono::steady_clock::duration quietGap_;
+    std::chrono::steady_clock::time_point lastArrival_ = std::chrono::steady_clock::now();
+};
 
 void tZelk::Receive()
 {
-    using Clock = std::chrono::steady_clock;
-    ReadMore();
-    // CTS may come on before the first byte does: wait for the byte while
-    // CTS stays on.
-    const auto firstDeadline = Clock::now() + std::chrono::milliseconds(RestWaitMs);
-    while (FRxCount == 0 && FPort->CTS() && Clock::now() < firstDeadline) {
-        FPort->WaitForInput(std::min(firstDeadline, Clock::now() + CtsRecheck));
-        ReadMore();
-    }
-    // The rest of a telegram is waited for on the device, so a telegram is
-    // handed over as soon as its last byte is there.
-    auto waitMore = [this](Clock::time_point deadline) {
-        if (FRxCount >= TelBufferSize || !FPort->WaitForInput(deadline))
-            return false;
-        ReadMore();
-        return true;
-    };
-    // Bytes ahead that lay inside a telegram which failed its check: a
-    // false start (stray bytes that look like a header) must not take the
-    // answers behind it, so each of these bytes is tried as a header in
-    // turn, and one that starts nothing is passed over.
-    int falseSpan = 0;
-    auto skipByte = [this, &falseSpan] {
-        --FRxCount;
-        std::memmove(FRx, FRx + 1, static_cast<size_t>(FRxCount));
-        --falseSpan;
-        ReadMore();
-    };
-    while (FRxCount > 0) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(RestWaitMs);
-        // Byte 1 (and the length byte it names) tell the length.
-        int len = TelLength(FRx, FRxCount);
-        while (len == LenNeedMore && Clock::now() < deadline) {
-            if (!waitMore(deadline))
-                break;
-            len = TelLength(FRx, FRxCount);
-        }
-        if (len <= 0 || len > MaxTelLen) {
-            if (falseSpan > 0) {
-                skipByte();
-                continue;
-            }
-            // No telegram of this service, a corrupt length byte, or a
-            // header that never completed: nothing to hand over; the
-            // request concerned ends at its time-out.
-            DropBurst();
-            return;
-        }
-        while (FRxCount < len && Clock::now() < deadline) {
-            if (!waitMore(deadline))
-                break;
-        }
-        if (FRxCount < len) {
-            FRxCount = 0; // the rest never came
-            return;
-        }
-        if (Xor(FRx, len - 1) != FRx[len - 1]) {
-            // Not a telegram: the search resumes at the byte after its
-            // start. (The GUI thread checks again what it is handed.)
-            falseSpan = std::max(falseSpan, len);
-            skipByte();
-            continue;
-        }
-        falseSpan = 0;
-        Handover(FRx, len);
-        FRxCount -= len;
-        std::memmove(FRx, FRx + len, static_cast<size_t>(FRxCount));
-        ReadMore();
-    }
-}
-
-void tZelk::DropBurst()
-{
-    // The rest of the burst goes too: bytes the receive buffer had no room
-    // for would otherwise wait in the port and be taken for the start of
-    // the next telegram, which the inverter sends under a CTS of its own.
-    FRxCount = 0;
-    uint8_t sink[TelBufferSize];
-    uint16_t n = 0;
-    for (int left = FPort->InQueue(); left > 0 && FPort->Read(sink, sizeof sink, n) == 0 && n > 0; left -= n) {
-    }
+    PortLine line(*this);
+    ZelkReceive(FRx, line);
 }
 
 // ---------------------------------------------------------------- GUI thread

@@ -15,7 +15,8 @@
 // Threads: the port's line-event thread runs OnLineEvent. It feeds queued
 // telegrams to the port (byte by byte with SendSlow), raises RTS one
 // character after the last byte, and collects a received telegram when CTS
-// comes on (the inverter is sending), waiting up to 200 ms for its rest.
+// comes on (the inverter is sending), waiting up to 200 ms for its rest
+// (ZelkReceive, which also finds the step again after a broken telegram).
 // Each complete telegram is queued for the GUI thread as a copy of its own
 // and a TelEvent wakes it; parsing, timers and events all run in the GUI
 // thread. The send state is guarded by FSendLock, the hand-over queue by
@@ -23,6 +24,7 @@
 
 #include "comm/bin_codec.h"
 #include "comm/custom_serial_qel_prot.h"
+#include "comm/zelk_receive.h"
 #include "platform/clock.h"
 
 #include <QEvent>
@@ -47,8 +49,9 @@ public:
     // Telegrams waiting for the port behind the one being sent; a request
     // or answer beyond this is refused with -101.
     static constexpr int MaxQueuedTelegrams = 32;
-    // How long the receive waits for the rest of a telegram.
-    static constexpr int RestWaitMs = 200;
+    // The answer time-out a request may be given, in ms.
+    static constexpr int MinTimeOut = 10;
+    static constexpr int MaxTimeOut = 10000;
 
     explicit tZelk(QObject* Owner = nullptr);
     ~tZelk() override;
@@ -57,7 +60,7 @@ public:
     TProt GetProtType() const override { return prZelk; }
     bool IsOpen() const override { return FOpen; }
 
-    // Clamped to 10..10000 ms.
+    // Clamped to MinTimeOut..MaxTimeOut.
     void SetTimeOut(int ms) override;
     void SetOnReqAvail(tOnReq event) override;
     tOnReq GetOnReqAvail() const override;
@@ -130,13 +133,10 @@ private:
     void Deliver(const TRecTel& rec);
 
     // Line-event thread.
+    class PortLine;
     void OnLineEvent(uint32_t mask);
     void OnTxEmpty();
     void Receive();
-    int ReadMore();
-    // What has no telegram spoils the burst it came in: drops the receive
-    // buffer and what the port holds of the burst.
-    void DropBurst();
     // Queues a complete telegram for the GUI thread and wakes it.
     void Handover(const uint8_t* bytes, int len);
 
@@ -162,8 +162,7 @@ private:
 
     // Receive buffer: line-event thread only (and Open/Close with the
     // threads stopped).
-    uint8_t FRx[BinCodec::TelBufferSize] = {};
-    int FRxCount = 0;
+    ZelkRxBuffer FRx;
 
     // Complete telegrams on their way to the GUI thread, each a copy of
     // its own, so a second one never overwrites the first.

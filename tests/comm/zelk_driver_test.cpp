@@ -356,6 +356,46 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
     EXPECT_EQ(rsp.Status, 0);
 }
 
+// Stray bytes that look like the header of a longer telegram than follows,
+// in one burst with the answer behind them: the answer is read within the
+// time-out, for a write (whose answer is shorter than the read's answer
+// that "01 80" claims) and a read (behind the header of a text).
+TEST_F(ZelkDriverTest, StrayHeaderAheadOfTheAnswer)
+{
+    StartSim();
+    OpenDriver(100);
+    SimData v;
+    v.setI32(4, 5);
+    struct Case {
+        const char* name;
+        QByteArray stray;
+        bool write;
+    };
+    const Case cases[] = {
+        {"01 80 ahead of a write's answer", QByteArray("\x01\x80", 2), true},
+        {"01 80 ahead of a read's answer", QByteArray("\x01\x80", 2), false},
+        {"text header ahead of a read's answer", QByteArray("\x01\x86\x18", 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        drv->SetNextReqId(3);
+        sim.faults().push(Fault("silence"));
+        const int before = sim.requestCount();
+        const TTelData d = Par(0x0201, 0, 5);
+        ASSERT_EQ(c.write ? drv->WriteParaReq(7, 0, d) : drv->ReadParaReq(7, 0, d), 3);
+        ASSERT_TRUE(qeltest::waitUntil([&] { return sim.requestCount() > before; }));
+        sim.sendRaw(c.stray + qelsim::zelk::buildAnswer(0, c.write, 3, true, 0, v));
+        ASSERT_TRUE(WaitAnswers(1));
+        EXPECT_EQ(answers[0].ReqId, 3);
+        EXPECT_EQ(answers[0].IsRead, c.write ? 0 : 1);
+        EXPECT_EQ(answers[0].Status, 0);
+        if (!c.write) {
+            EXPECT_EQ(answers[0].Data.Value, 5);
+        }
+    }
+}
+
 // A burst that starts no telegram is dropped whole, however long: what the
 // receive buffer did not take at once must not become the start of the
 // next telegram.
