@@ -60,8 +60,9 @@ public:
     static constexpr int NotReadYet = 17;
     // Result of LoadFromFile for a file of another configuration.
     static constexpr int OtherCfgFile = -1000;
-    // Result of LoadFromFile for a file whose last line lacks its line end:
-    // the table holds what was read before it (that line is not taken), and
+    // Result of LoadFromFile for a file whose last line lacks its line end,
+    // or a "cpd" file ending inside an entry's three lines: the table holds
+    // what was read before it (that line or entry is not taken), and
     // CutLine names it.
     static constexpr int CutShortFile = -1001;
 
