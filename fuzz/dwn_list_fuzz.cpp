@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int fromBytes = DwnCfgIdOfBytes(bytes);
     // A last line without its line end is never taken: the lines are those
     // of the file without it.
-    const TWholeLines whole = WholeLines(bytes);
-    if (whole.CutLine) {
+    if (SplitTextLines(bytes, TLineEnds::CrLf).CutLine) {
+        const QByteArray whole = bytes.left(bytes.lastIndexOf('\n') + 1);
         const TDwnFileContent all = ReadDwnFile(bytes);
-        const TDwnFileContent before = ReadDwnFile(bytes.left(whole.Size));
+        const TDwnFileContent before = ReadDwnFile(whole);
         if (all.Report.Whole() || all.Lines.size() != before.Lines.size()
-            || DwnCfgIdOfBytes(bytes.left(whole.Size)) != fromBytes)
+            || DwnCfgIdOfBytes(whole) != fromBytes)
             __builtin_trap();
     }
 

@@ -3,6 +3,7 @@
 // chooses the layout; the rest is the file.
 
 #include "quintel/quintel.h"
+#include "platform/text_lines.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -59,12 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read && int(q.Entries.size()) != cfg->QuintelCount)
         __builtin_trap();
     // A last line without its line end is never taken: the table is that of
-    // the file without it, and the load says so.
+    // the file without it, and the load says so. A "cpd" file ending at a
+    // line end inside an entry is cut there too; lines ended by CR alone
+    // give no line at all.
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const TTextLines text = SplitTextLines(bytes, TLineEnds::CrLf);
     const qsizetype wholeEnd = bytes.lastIndexOf('\n') + 1;
-    if (read && (rc == tQuintel::CutShortFile) != (wholeEnd < bytes.size()))
+    if (read && (rc == tQuintel::CutShortFile) != (text.CutLine > 0 || q.CutInEntry))
         __builtin_trap();
-    if (rc == tQuintel::CutShortFile) {
+    if (q.CutInEntry && (!cpd || text.CutLine))
+        __builtin_trap();
+    if (read && text.CrAlone && q.NextId != 0)
+        __builtin_trap();
+    if (rc == tQuintel::CutShortFile && !q.CutInEntry) {
         const QString wholeName = QDir(dir.path()).filePath(cpd ? QStringLiteral("whole.cpd") : QStringLiteral("whole.cp5"));
         QFile f(wholeName);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -73,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.close();
         tQuintel w;
         w.Cfg = cfg;
-        if (w.LoadFromFile(wholeName) != 0 || w.Entries.size() != q.Entries.size())
+        const int wholeRc = w.LoadFromFile(wholeName);
+        if ((wholeRc != 0 && !(wholeRc == tQuintel::CutShortFile && w.CutInEntry))
+            || w.Entries.size() != q.Entries.size())
             __builtin_trap();
         for (size_t i = 0; i < q.Entries.size(); ++i)
             if (w.Entries[i]->Value != q.Entries[i]->Value || w.Entries[i]->Address != q.Entries[i]->Address

@@ -8,6 +8,7 @@
 
 #include "config/vortalin_clpbrd.h"
 #include "lists/wrk_list_file.h"
+#include "platform/text_lines.h"
 
 #include "fuzz_support.h"
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray whole = bytes.left(wholeEnd);
         if (first.Report.Whole() || !sameRows(wrkfile::ReadWrkFile(whole).Rows, first.Rows))
             __builtin_trap();
-        if (wrkfile::SplitLines(QString::fromLatin1(whole)).size() % 2 == 0
+        if (SplitTextLines(whole, TLineEnds::Any).Lines.size() % 2 == 0
             && !sameRows(wrkfile::ReadTraceFile(whole).Rows, wrkfile::ReadTraceFile(bytes).Rows))
             __builtin_trap();
     }

@@ -129,25 +129,36 @@ TDwnFileLine ParseDwnLine(const QString& rawLine)
     return r;
 }
 
+namespace {
+
+QStringList decoded(const QList<QByteArray>& lines)
+{
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QByteArray& l : lines)
+        out.append(fromCodePage(l, CodePage::Cp1252));
+    return out;
+}
+
+}  // namespace
+
 QStringList SplitDwnFileLines(const QByteArray& bytes)
 {
-    const TWholeLines whole = WholeLines(bytes);
-    QStringList lines = fromCodePage(QByteArrayView(bytes).first(whole.Size), CodePage::Cp1252).split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    // The line break after the last line ends it; it starts none.
-    lines.removeLast();
-    return lines;
+    return decoded(SplitTextLines(bytes, TLineEnds::CrLf).Lines);
 }
 
 TDwnFileContent ReadDwnFile(const QByteArray& bytes)
 {
     TDwnFileContent out;
+    const TTextLines text = SplitTextLines(bytes, TLineEnds::CrLf);
+    if (text.CrAlone) {
+        out.Report.StopAt(TListReadReport::stCrAlone, 1);
+        return out;
+    }
     out.Report.Empty = true;
     int lineNo = 0;
-    const QStringList lines = SplitDwnFileLines(bytes);
-    const int cutLine = WholeLines(bytes).CutLine;
+    const QStringList lines = decoded(text.Lines);
+    const int cutLine = text.CutLine;
     out.Report.Lines = cutLine ? cutLine : int(lines.size());
     for (const QString& raw : lines) {
         ++lineNo;

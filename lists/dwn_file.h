@@ -50,12 +50,14 @@ TDwnFileLine ParseDwnLine(const QString& line);
 
 // The file's whole lines: decoded from Windows-1252, split at LF with a CR
 // before it removed. What follows the last LF (a line without its line end:
-// the file was cut off) is no line of them.
+// the file was cut off) is no line of them; a file whose lines end in CR
+// alone has none.
 QStringList SplitDwnFileLines(const QByteArray& bytes);
 
 // A list file's lines as read: the remark and field lines in file order,
 // and the report of the lines that had to be dropped (Ignored), of a file
-// of blank lines only or of a last line without its line end (not taken). The same reader for *.dw5, *.op5 and *.dwn; what
+// of blank lines only, of a last line without its line end (not taken) or
+// of lines ended by CR alone (nothing taken). The same reader for *.dw5, *.op5 and *.dwn; what
 // the lines mean is the list's owner's business.
 struct TDwnFileContent {
     std::vector<TDwnFileLine> Lines;

@@ -25,6 +25,9 @@ TListReadMessage ListReadMessage(const TListReadReport& r, const QString& File, 
         m.Lines = LangLookup::Lines(Texts, 0, 54);
         m.P2 = QString::number(r.StopLine);
         return m;
+    case TListReadReport::stCrAlone:
+        m.Lines = LangLookup::Lines(Texts, 0, 56);
+        return m;
     case TListReadReport::stNone:
         break;
     }

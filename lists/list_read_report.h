@@ -24,6 +24,8 @@ struct TListReadReport {
         stOddLines,   // a trace file of an odd number of lines (Lines): nothing read
         stCut,        // the last line lacks its line end (StopLine): the file may
                       // be cut off, so that line is not taken
+        stCrAlone,    // the lines end in CR alone, which the kind does not use:
+                      // nothing read
     };
 
     int FirstBadLine = 0;  // 1-based number of the first dropped line; 0: none

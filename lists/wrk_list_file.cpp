@@ -1,43 +1,26 @@
 #include "lists/wrk_list_file.h"
 
 #include "platform/codepage.h"
+#include "platform/text_lines.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace wrkfile {
 
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 namespace {
 
-// The file's whole lines; a last line without its line end (the file was cut
-// off) is none of them: its number goes to CutLine (0: none).
+// The file's whole lines, ended by CR LF, CR or LF; a last line without its
+// line end (the file was cut off) is none of them: its number goes to
+// CutLine (0: none).
 QStringList wholeLines(const QByteArray& bytes, int& CutLine)
 {
-    QStringList lines = SplitLines(fromCodePage(bytes, CodePage::Cp1252));
-    CutLine = 0;
-    if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n')) {
-        CutLine = int(lines.size());
-        lines.removeLast();
-    }
+    const TTextLines t = SplitTextLines(bytes, TLineEnds::Any);
+    CutLine = t.CutLine;
+    QStringList lines;
+    lines.reserve(t.Lines.size());
+    for (const QByteArray& l : t.Lines)
+        lines.append(fromCodePage(l, CodePage::Cp1252));
     return lines;
 }
 

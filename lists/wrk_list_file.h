@@ -19,9 +19,6 @@
 
 namespace wrkfile {
 
-// Lines of a text split at CR LF, CR or LF; a final line break adds no line.
-QStringList SplitLines(const QString& text);
-
 // A decimal integer with an optional sign, nothing else; false otherwise.
 bool ParseDec(QStringView text, int32_t& out);
 

@@ -235,7 +235,8 @@ private:
     int newPrjFromSettings();
     // Loads a project file; one that does not load is named with the reason
     // in a box with the given title (the caller then builds a new project).
-    // False when it did not load.
+    // False when it did not load; a cut file whose lines before the cut make
+    // a project is kept, bound to no file (true).
     bool loadProject(const QString& file, const QString& title);
     bool askSaveModified();
     // Quit's save of the modified project: under its name, then, while it

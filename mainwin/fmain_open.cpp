@@ -36,7 +36,8 @@ bool TFMain::loadProject(const QString& file, const QString& title)
         return true;
     const TPrjLoadMessage m = PrjLoadMessage(*langTexts_, file, project_->LoadError);
     ui_->Message(m.Lines, ButtonList(1), title, icError, m.P1, m.P2, m.P3, 0, -1);
-    return false;
+    // A cut file's lines before the cut stay the project, as a cut list's.
+    return project_->LoadError.Kept;
 }
 
 void TFMain::OpenFile()

@@ -23,8 +23,11 @@ TPrjLoadMessage PrjLoadMessage(const TVortalinText& Texts, const QString& FileNa
         m.P3 = Error.Text;
         break;
     case TPrjLoadError::CutShort:
-        index = 55;
+        index = Error.Kept ? 58 : 55;
         m.P2 = QString::number(Error.Line);
+        break;
+    case TPrjLoadError::CrAlone:
+        index = 57;
         break;
     case TPrjLoadError::None:
     case TPrjLoadError::NotAProject:

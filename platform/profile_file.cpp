@@ -50,6 +50,7 @@ bool ProfileFile::load()
     preamble_.clear();
     sections_.clear();
     cutLine_ = 0;
+    crAlone_ = false;
     QFile f(path_);
     if (!f.exists())
         return true;
@@ -59,13 +60,11 @@ bool ProfileFile::load()
     if (f.error() != QFileDevice::NoError)
         return false;
 
-    const TWholeLines whole = WholeLines(bytes);
-    cutLine_ = whole.CutLine;
-    QStringList lines = fromCodePage(QByteArrayView(bytes).first(whole.Size), codePage_).split(u'\n');
-    lines.removeLast();  // after the line end of the last line
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    const TTextLines text = SplitTextLines(bytes, TLineEnds::CrLf);
+    cutLine_ = text.CutLine;
+    crAlone_ = text.CrAlone;
+    for (const QByteArray& bytesOfLine : text.Lines) {
+        const QString line = fromCodePage(bytesOfLine, codePage_);
         QString name;
         if (parseHeader(line, name)) {
             sections_.append(Section{line, name, {}});

@@ -31,6 +31,9 @@ public:
     // The number (from 1) of the last line, left out because it lacks its
     // line end; 0 when the file ends with a whole line.
     int cutLine() const { return cutLine_; }
+    // The file's lines end in CR alone, which this kind of file does not
+    // use: nothing of it was taken.
+    bool crAlone() const { return crAlone_; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -67,4 +70,5 @@ private:
     QStringList preamble_;  // lines before the first section
     QList<Section> sections_;
     int cutLine_ = 0;
+    bool crAlone_ = false;
 };

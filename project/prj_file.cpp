@@ -90,6 +90,8 @@ int TVortalinPrj::LoadFromFile(const QString& fileName)
     // The lines before the cut are read as usual.
     if (pf.cutLine() > 0)
         fault({TPrjLoadError::CutShort, 0, pf.cutLine()});
+    if (pf.crAlone())
+        fault({TPrjLoadError::CrAlone});
     FileName = fileName;
     // A key that is missing, or present without a usable number.
     const auto faultyKey = [&](const QString& section, const QString& key) {
@@ -177,11 +179,10 @@ int TVortalinPrj::LoadFromFile(const QString& fileName)
     }
 
     FirePendingChanges();
-    if (stopped)
-        return result;
-
+    // Before a stop too: no record of the former project comes back with
+    // a project kept from a cut file.
     SavedWindows.clear();
-    for (int i = 0; i < kMaxSavedWindows; ++i) {
+    for (int i = 0; i < kMaxSavedWindows && !stopped; ++i) {
         const QString sec = QStringLiteral("WINDOW") + QString::number(i);
         TSavedWdwRec w;
         w.WdwType = readInt(pf, sec, QStringLiteral("WDWTYPE"), -1);
@@ -199,6 +200,9 @@ int TVortalinPrj::LoadFromFile(const QString& fileName)
         SavedWindows.push_back(std::make_unique<TSavedWdwRec>(w));
     }
 
+    // What stands before a cut is a project of its own when it names one.
+    if (LoadError.Kind == TPrjLoadError::CutShort)
+        LoadError.Kept = pf.hasKey(kProject, QStringLiteral("NAME"));
     Modified = false;
     return result;
 }

@@ -11,10 +11,14 @@ struct TPrjLoadError {
         BadValue,      // the value in line Line is no valid number; Text is that line
         MissingValue,  // section Section lacks the key Text
         CutShort,      // the last line, Line, lacks its line end: the file may be cut off
+        CrAlone,       // the lines end in CR alone, which a project file does not use
     };
     TKind Kind = None;
     int Code = 0;
     int Line = 0;
     QString Section{};
     QString Text{};
+    // CutShort: the lines before the cut name a project (its section and
+    // name), which was read and is kept, though bound to no file.
+    bool Kept = false;
 };

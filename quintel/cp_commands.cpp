@@ -67,6 +67,8 @@ void TQuintelProgram::Open()
     int id = 0;
     if (!tQuintel::ScanCfgId(FileName, id)) {
         LastResult = 1000;
+        if (showDamage())
+            return;
         LastReason = FileReason::Text(&Texts, FileReason::NoCfgNumber);
         ShowError(QString(), -5);
         return;
@@ -102,12 +104,33 @@ void TQuintelProgram::Open()
     if (cut) {
         // What was read is shown, but the table is not the file's: its
         // name goes, so that a save never proposes the cut file.
-        LastResult = kIoReadError;
-        LastReason = FileReason::Text(&Texts, FileReason::EndsInLine, QString::number(Engine.CutLine));
-        ShowError(QString(), -5);
+        message(Engine.CutInEntry ? 36 : 35, oneButton(), icError, FileName, QString::number(Engine.CutLine), 0, 0);
         FileName.clear();
         UpdateCaption();
     }
+}
+
+bool TQuintelProgram::showDamage()
+{
+    // The words Halvorn has for the same damage of its lists.
+    int line = 0;
+    switch (tQuintel::TextDamage(FileName, line)) {
+    case tQuintel::tdNone:
+        return false;
+    case tQuintel::tdEmpty:
+        message(37, oneButton(), icError, FileName, {}, 0, 0);
+        break;
+    case tQuintel::tdCrAlone:
+        message(38, oneButton(), icError, FileName, {}, 0, 0);
+        break;
+    case tQuintel::tdCut:
+        message(35, oneButton(), icError, FileName, QString::number(line), 0, 0);
+        break;
+    }
+    // Nothing of it can be shown: the table is bound to no file.
+    FileName.clear();
+    UpdateCaption();
+    return true;
 }
 
 void TQuintelProgram::downloadFailed(const QString& Name, int Code)

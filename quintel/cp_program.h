@@ -134,6 +134,9 @@ private:
     // Reason: a line of its own after the text, saying why (empty: none).
     int message(int k, const QStringList& buttons, int icon, const QString& p1, const QString& p2,
                 int def, int cancel, const QString& reason = {});
+    // A file damaged as a text (empty, cut, lines ended by CR alone): says
+    // so and gives true.
+    bool showDamage();
     QStringList oneButton() const;
     QStringList yesNo() const;
     QStringList yesNoCancel() const;

@@ -60,8 +60,9 @@ public:
     static constexpr int NotReadYet = 17;
     // Result of LoadFromFile for a file of another configuration.
     static constexpr int OtherCfgFile = -1000;
-    // Result of LoadFromFile for a file whose last line lacks its line end:
-    // the table holds what was read before it (that line is not taken), and
+    // Result of LoadFromFile for a file whose last line lacks its line end,
+    // or a "cpd" file ending inside an entry's three lines: the table holds
+    // what was read before it (that line or entry is not taken), and
     // CutLine names it.
     static constexpr int CutShortFile = -1001;
 
@@ -78,6 +79,9 @@ public:
     int CpNo = 0;
     int ErrCount = 0;
     int CutLine = 0;
+    // CutLine is the first of a "cpd" entry's three lines, the file ending
+    // (at a line end) before its last.
+    bool CutInEntry = false;
     int Status = -1;   // -1 idle/nothing new, -2 reading definitions, -3 reading failed, >= 0 Id just stored
     bool Abort = true;
     bool Busy = false;
@@ -109,6 +113,12 @@ public:
     TSaveResult SaveToFile(const QString& FileName) const;
     int LoadFromFile(const QString& FileName);
     static bool ScanCfgId(const QString& FileName, int& CfgId);
+    // What keeps a file from being read as a table whatever its numbers
+    // say: nothing but blanks, lines ended by CR alone (which these files
+    // do not use), or a last line without its line end (Line names it).
+    // tdNone also for a file that cannot be read.
+    enum TTextDamage { tdNone, tdEmpty, tdCrAlone, tdCut };
+    static TTextDamage TextDamage(const QString& FileName, int& Line);
     static int MaskToSetNo(uint32_t Mask);
 
     // Tag of the outstanding request; 0 none.

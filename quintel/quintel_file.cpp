@@ -86,23 +86,22 @@ std::optional<int32_t> number(const QByteArray& raw)
     return int32_t(v);
 }
 
-// The file's lines (ended by LF; a CR before it goes with the trimming),
-// each cut to kMaxLineLen characters. A last line without its LF is none of
-// them: the file was cut off there (CutLine names it).
+// The file's whole lines (CR LF, or LF alone), each cut to kMaxLineLen
+// characters. A last line without its line end is none of them: the file
+// was cut off there (CutLine names it); lines ended by CR alone give none.
 struct LineReader {
-    explicit LineReader(const QByteArray& bytes) : data(bytes), whole(WholeLines(bytes)) {}
+    explicit LineReader(const QByteArray& bytes) : text(SplitTextLines(bytes, TLineEnds::CrLf)) {}
     bool next(QByteArray& line)
     {
-        if (pos >= whole.Size)
+        if (index >= text.Lines.size())
             return false;
-        const qsizetype end = data.indexOf('\n', pos);
-        line = data.mid(pos, std::min<qsizetype>(end - pos, kMaxLineLen));
-        pos = end + 1;
+        line = text.Lines[index++].left(kMaxLineLen);
         return true;
     }
-    const QByteArray& data;
-    const TWholeLines whole;
-    qsizetype pos = 0;
+    // 1-based number of the line next() gave last.
+    int lineNo() const { return int(index); }
+    const TTextLines text;
+    qsizetype index = 0;
 };
 
 int readAll(const QString& fileName, QByteArray& bytes)
@@ -206,6 +205,7 @@ int tQuintel::LoadFromFile(const QString& FileName)
     NextId = 0;
     CpNo = 0;
     CutLine = 0;
+    CutInEntry = false;
     if (!Cfg || !QFileInfo(FileName).isFile())
         return -1;
 
@@ -233,9 +233,17 @@ int tQuintel::LoadFromFile(const QString& FileName)
             lines.next(dropped);
             headerSeen = true;
         } else if (cpd) {
+            const int first = lines.lineNo();
             QByteArray setLine, valueLine;
-            if (!lines.next(setLine) || !lines.next(valueLine))
-                break;  // a record cut off by the end of the file
+            if (!lines.next(setLine) || !lines.next(valueLine)) {
+                // The file ends inside this entry's three lines: cut off
+                // (where a line lacks its end, that line is named).
+                if (!lines.text.CutLine) {
+                    CutLine = first;
+                    CutInEntry = true;
+                }
+                break;
+            }
             const auto a = number(line), setNo = number(setLine), v = number(valueLine);
             if (!a || !setNo || !v) {
                 rec = kDamagedEntry;
@@ -301,7 +309,8 @@ int tQuintel::LoadFromFile(const QString& FileName)
     State = state;
     Index = index;
     Status = status;
-    CutLine = lines.whole.CutLine;
+    if (!CutInEntry)
+        CutLine = lines.text.CutLine;
     return CutLine ? CutShortFile : 0;
 }
 
@@ -334,6 +343,25 @@ bool tQuintel::ScanCfgId(const QString& FileName, int& CfgId)
         }
     }
     return false;
+}
+
+tQuintel::TTextDamage tQuintel::TextDamage(const QString& FileName, int& Line)
+{
+    Line = 0;
+    QByteArray bytes;
+    if (readAll(FileName, bytes))
+        return tdNone;
+    const LineReader lines(bytes);
+    if (lines.text.CrAlone)
+        return tdCrAlone;
+    if (lines.text.CutLine) {
+        Line = lines.text.CutLine;
+        return tdCut;
+    }
+    for (const QByteArray& l : lines.text.Lines)
+        if (!trimmed(l).isEmpty())
+            return tdNone;
+    return tdEmpty;
 }
 
 int tQuintel::MaskToSetNo(uint32_t Mask)

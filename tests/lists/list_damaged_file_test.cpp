@@ -25,6 +25,8 @@ namespace {
 enum class DamagedKind { Wr5, Trc, Dw5, Op5, Dwn, Pr5, Cp5, Cpd };
 constexpr DamagedKind kAllKinds[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5, DamagedKind::Op5,
                                      DamagedKind::Dwn};
+constexpr DamagedKind kEveryReader[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5, DamagedKind::Op5,
+                                        DamagedKind::Dwn, DamagedKind::Pr5, DamagedKind::Cp5, DamagedKind::Cpd};
 
 const char* damagedExt(DamagedKind k)
 {
@@ -87,6 +89,7 @@ struct Opened {
     size_t Rows = 0;
     QStringList RowsText; // every row (entry, remark, file) read, as text
     int CutLine = 0;      // the line reported to lack its line end
+    TPrjLoadError::TKind PrjError = TPrjLoadError::None;
 };
 
 // A Save (Ctrl+S) whose dialog chooses the file again and whose overwrite
@@ -224,6 +227,7 @@ protected:
             const bool loaded = p.LoadFromFile(file) == 0;
             o.FileName = loaded ? file : QString();
             o.CutLine = p.LoadError.Kind == TPrjLoadError::CutShort ? p.LoadError.Line : 0;
+            o.PrjError = p.LoadError.Kind;
             o.RowsText = p.Remarks + p.WorkFiles;
             o.Rows = size_t(o.RowsText.size());
             return o;
@@ -462,9 +466,6 @@ namespace {
 // whole, with CR LF or LF alone, reads silently and bound.
 TEST_F(DamagedListTest, AFileCutInsideItsLastLineSaysSoAndTakesNothingOfIt)
 {
-    constexpr DamagedKind kEveryReader[] = {DamagedKind::Wr5, DamagedKind::Trc, DamagedKind::Dw5,
-                                            DamagedKind::Op5, DamagedKind::Dwn, DamagedKind::Pr5,
-                                            DamagedKind::Cp5, DamagedKind::Cpd};
     for (DamagedKind k : kEveryReader) {
         SCOPED_TRACE(damagedExt(k));
         const QByteArray good = goodBytes(k);
@@ -519,6 +520,84 @@ TEST_F(DamagedListTest, AnEmptyTraceFileIsAnEmptyList)
     const Saved s = save(DamagedKind::Trc, file);
     EXPECT_EQ(s.Dialogs, 1u);
     EXPECT_TRUE(readFile(file).isEmpty());
+}
+
+// Work lists and trace files end their lines in CR LF, CR or LF alone; the
+// other kinds in CR LF or LF alone. A file of lines ended by CR alone is
+// thus a whole work list, but no text of the other kinds: that is said in
+// its own words and nothing of it is taken (it is not one cut line). A file
+// whose last CR LF lost its LF is cut inside its last line, except where
+// the kind takes CR alone as a line end.
+TEST_F(DamagedListTest, LinesEndedByCrAloneAreReadByTheKindsOwnRule)
+{
+    for (DamagedKind k : kEveryReader) {
+        SCOPED_TRACE(damagedExt(k));
+        const QByteArray good = goodBytes(k);
+        const QString ext = QLatin1String(damagedExt(k));
+        QByteArray crOnly = good;
+        crOnly.replace("\r\n", "\r");
+        const QByteArray crEnded = good.left(good.size() - 1);
+        const Opened whole = open(k, writeFile(QStringLiteral("whole.") + ext, good));
+        const qsizetype lastStart = good.lastIndexOf('\n', good.size() - 2) + 1;
+        const Opened before = open(k, writeFile(QStringLiteral("before.") + ext, good.left(lastStart)));
+
+        const QString crFile = writeFile(QStringLiteral("cr.") + ext, crOnly);
+        const Opened cr = open(k, crFile);
+        const QString endFile = writeFile(QStringLiteral("crend.") + ext, crEnded);
+        const Opened end = open(k, endFile);
+        if (isWorkList(k)) {
+            for (const Opened* o : {&cr, &end}) {
+                EXPECT_TRUE(o->Messages.empty());
+                EXPECT_TRUE(o->Report.Whole());
+                EXPECT_EQ(o->RowsText, whole.RowsText);
+            }
+            EXPECT_EQ(cr.FileName, crFile);
+            EXPECT_EQ(end.FileName, endFile);
+            continue;
+        }
+        EXPECT_EQ(cr.CutLine, 0);
+        EXPECT_TRUE(cr.RowsText.isEmpty());
+        EXPECT_EQ(end.CutLine, int(good.count('\n')));
+        EXPECT_EQ(end.RowsText, before.RowsText);
+        EXPECT_TRUE(end.FileName.isEmpty());
+        int line = -1;
+        if (k == DamagedKind::Pr5) {
+            EXPECT_EQ(cr.PrjError, TPrjLoadError::CrAlone);
+            EXPECT_TRUE(cr.FileName.isEmpty());
+        } else if (k == DamagedKind::Cp5 || k == DamagedKind::Cpd) {
+            // The program asks before it reads a number (and then keeps no name).
+            EXPECT_EQ(tQuintel::TextDamage(crFile, line), tQuintel::tdCrAlone);
+            EXPECT_EQ(tQuintel::TextDamage(endFile, line), tQuintel::tdCut);
+            EXPECT_EQ(line, end.CutLine);
+        } else {
+            EXPECT_TRUE(cr.FileName.isEmpty());
+            EXPECT_EQ(cr.Report.Stop, TListReadReport::stCrAlone);
+            ASSERT_EQ(cr.Messages.size(), 1u);
+            EXPECT_EQ(cr.Messages[0].Lines, msg(0, 56));
+            EXPECT_EQ(cr.Messages[0].P1, crFile);
+            EXPECT_EQ(cr.Messages[0].Title, cr.ErrorTitle);
+            ASSERT_EQ(end.Messages.size(), 1u);
+            EXPECT_EQ(end.Messages[0].Lines, msg(0, 54));
+        }
+    }
+}
+
+// A "cpd" entry is three lines: a file that ends at a line end before an
+// entry's third line is cut as well, named by the entry's first line, and
+// shows the entries before it.
+TEST_F(DamagedListTest, ACpdEndingInsideAnEntryAtALineEndIsCut)
+{
+    const QByteArray good = goodBytes(DamagedKind::Cpd);
+    const qsizetype lastEntry = good.indexOf("258\r\n");
+    const Opened before = open(DamagedKind::Cpd, writeFile(QStringLiteral("before.cpd"), good.left(lastEntry)));
+    ASSERT_EQ(before.RowsText.size(), 1);
+    for (const qsizetype end : {lastEntry + 5, good.indexOf("550")}) {
+        SCOPED_TRACE(end);
+        const Opened o = open(DamagedKind::Cpd, writeFile(QStringLiteral("entry%1.cpd").arg(end), good.left(end)));
+        EXPECT_EQ(o.CutLine, 6);
+        EXPECT_TRUE(o.FileName.isEmpty());
+        EXPECT_EQ(o.RowsText, before.RowsText);
+    }
 }
 
 }  // namespace

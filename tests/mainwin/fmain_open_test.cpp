@@ -75,12 +75,15 @@ TEST(PrjLoadMessageTest, WithoutTheTextsTheWordsOfTheGermanFile)
     ASSERT_TRUE(german.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/lngprogd.srb"))));
     const TVortalinText none;
     using E = TPrjLoadError;
-    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue, E::CutShort}) {
-        E error;
-        error.Kind = kind;
-        const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
-        EXPECT_EQ(own.Lines, PrjLoadMessage(german, QStringLiteral("a.pr5"), error).Lines) << int(kind);
-        EXPECT_FALSE(own.Lines.isEmpty());
+    for (const E::TKind kind : {E::Unreadable, E::NotAProject, E::BadValue, E::MissingValue, E::CutShort, E::CrAlone}) {
+        for (const bool kept : {false, true}) {
+            E error;
+            error.Kind = kind;
+            error.Kept = kept;
+            const TPrjLoadMessage own = PrjLoadMessage(none, QStringLiteral("a.pr5"), error);
+            EXPECT_EQ(own.Lines, PrjLoadMessage(german, QStringLiteral("a.pr5"), error).Lines) << int(kind);
+            EXPECT_FALSE(own.Lines.isEmpty());
+        }
     }
 }
 
@@ -162,8 +165,8 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
     QFile demo(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.pr5")));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     QByteArray bigInterval = demo.readAll();
-    const QByteArray truncated = bigInterval.left(bigInterval.indexOf("WATCHINTERVAL") + 8);
-    const QByteArray inRemarks = bigInterval.left(bigInterval.indexOf("[REMARKS]") + 20);
+    QByteArray crAlone = bigInterval;
+    crAlone.replace("\r\n", "\r");
     bigInterval.replace("WATCHINTERVAL=5", "WATCHINTERVAL=99999999999");
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Folder.pr5"))));
     const struct {
@@ -175,10 +178,10 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
         {"Folder.pr5", {}, 29, QStringLiteral("5"), {}},
         {"Empty.pr5", "", 49, {}, {}},
         {"Random.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80\n", 12), 49, {}, {}},
-        // A last line without its line end: the file may be cut off.
+        // A last line without its line end, and before it no project.
         {"RandomCut.pr5", QByteArray("\xd7\x1f\x00\x9c=[\xfe\r\n\x02\x80", 11), 55, QStringLiteral("2"), {}},
-        {"Truncated.pr5", truncated, 55, QString::number(truncated.count('\n') + 1), {}},
-        {"InRemarks.pr5", inRemarks, 55, QString::number(inRemarks.count('\n') + 1), {}},
+        // Lines ended by CR alone: no text of a project file.
+        {"CrAlone.pr5", crAlone, 57, {}, {}},
         {"Interval.pr5", bigInterval, 50, QStringLiteral("3"), QStringLiteral("WATCHINTERVAL=99999999999")},
     };
     QStringList captions;
@@ -223,6 +226,62 @@ TEST_F(OpenFiles, ADamagedProjectIsNamedWithTheReasonBeforeTheNewProjectAndStays
             EXPECT_TRUE(QFileInfo(file).isDir());
         }
     }
+}
+
+// A project cut inside its last line opens with what stands before that
+// line, as a cut list does: its name, its inverters (the Profibus one too),
+// its linked files and window records, each window back. The message says
+// so; the project is bound to no file (Save project asks for a name) and
+// the file stays as it was.
+TEST_F(OpenFiles, ACutProjectKeepsWhatStandsBeforeTheCut)
+{
+    start(demoProject());
+    ASSERT_TRUE(main->Shown);
+    QFile demoList(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.wr5")));
+    ASSERT_TRUE(demoList.open(QIODevice::ReadOnly));
+    const QString wr5 = writeFile(QStringLiteral("cut/list.wr5"), demoList.readAll());
+    QFile demo(QDir(qeltest::sourceDir()).filePath(QStringLiteral("data/demo/demo.pr5")));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QByteArray body = demo.readAll();
+    ASSERT_TRUE(body.endsWith('\n'));
+    body.replace("NAME=Demo line", "NAME=Cut line").replace("NAME=Pump", "NAME=Second pump");
+    body += "[GLOBALFILES]\r\nFILE0=" + wr5.toUtf8() + "\r\n[WINDOW1]\r\nWDWTYPE=3\r\nINVNR=1\r\nSTATE=0\r\n"
+          + "HEIGHT=300\r\nWIDTH=400\r\nLEFT=30\r\nTOP=140\r\nFILENAME=" + wr5.toUtf8()
+          + "\r\n[WINDOW2]\r\nWDWTYPE=4\r\nINV";
+    const QString file = writeFile(QStringLiteral("cut/Line.pr5"), body);
+    ui->messages.clear();
+    ui->openAnswers = {file};
+    main->MenuOpen1->trigger();
+
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].Msg, *LangTexts->GetStrings(0, 58));
+    EXPECT_EQ(ui->messages[0].P1, file);
+    EXPECT_EQ(ui->messages[0].P2, QString::number(body.count('\n') + 1));
+    EXPECT_EQ(Project->PrjName, QStringLiteral("Cut line"));
+    ASSERT_NE(Project->GetInv(2), nullptr);
+    EXPECT_EQ(Project->GetInv(2)->Name, QStringLiteral("Second pump"));
+    ASSERT_NE(Project->GetInv(3), nullptr);
+    EXPECT_EQ(Project->GetInv(3)->Name, QStringLiteral("Fan"));
+    EXPECT_EQ(int(Project->GetInv(3)->Prot), 6);
+    EXPECT_EQ(Project->WorkFiles, QStringList{wr5});
+    ASSERT_EQ(Project->WdwCount(), 2);
+    EXPECT_EQ(Project->GetWdw(1)->FileName, wr5);
+    bool listBack = false;
+    for (int s = 0; s < TScheduler::SlotCount; ++s)
+        if (auto* list = qobject_cast<TFWrkList*>(main->OpenWindowOfSlot(s)))
+            listBack = listBack || list->Core().FileName == wr5;
+    EXPECT_TRUE(listBack);
+    EXPECT_EQ(Project->FileName, QString());
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("Line.pr5")));
+    EXPECT_TRUE(Scheduler->Active());
+
+    const int dialogs = ui->prj->saveDialogs;
+    ui->prj->saveAnswers = {QString()};
+    main->MenuSavePrj->trigger();
+    EXPECT_EQ(ui->prj->saveDialogs, dialogs + 1);
+    QFile cut(file);
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cut.readAll(), body);
 }
 
 TEST_F(OpenFiles, ALanguageFileWithoutTheReasonsGivesTheBuiltInWords)

@@ -337,6 +337,7 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         int code, line;
         const char* section;
         const char* text;
+        bool kept = false;  // what stands before a cut names a project
     } cases[] = {
         {"complete", "ok.pr5", "[PROJECT]\nNAME=P\nWATCHINTERVAL=9\n", E::None, 0, 0, "", ""},
         {"missing", "none.pr5", {}, E::Unreadable, kIoFileNotFound, 0, "", ""},
@@ -349,9 +350,12 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         {"random bytes, the last line without its end", "random2.pr5", QByteArray("\x8f\x01=\xfe[\x00\x7f\r\n\x13", 10),
          E::CutShort, 0, 2, "", ""},
         {"truncated in the interval's key", "cut.pr5", "[PROJECT]\r\nNAME=Demo line\r\nWATCHINT", E::CutShort, 0, 3, "",
-         ""},
+         "", true},
         {"truncated in a remark", "cutrem.pr5", "[PROJECT]\r\nNAME=P\r\nWATCHINTERVAL=9\r\n[REMARKS]\r\nLINE0=a rem",
-         E::CutShort, 0, 5, "", ""},
+         E::CutShort, 0, 5, "", "", true},
+        {"truncated in the name", "cutname.pr5", "[PROJECT]\r\nNAM", E::CutShort, 0, 2, "", ""},
+        // Not one cut line: lines this kind of file does not end so.
+        {"lines ended by CR alone", "mac.pr5", "[PROJECT]\rNAME=P\rWATCHINTERVAL=9\r", E::CrAlone, 0, 0, "", ""},
         {"interval beyond 32 bits, after a comment", "big.pr5",
          "; by hand\r\n[PROJECT]\r\nNAME=P\r\n\r\nWATCHINTERVAL = 99999999999\r\n", E::BadValue, 0, 5, "PROJECT",
          "WATCHINTERVAL=99999999999"},
@@ -376,6 +380,7 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         EXPECT_EQ(p.LoadError.Line, c.line);
         EXPECT_EQ(p.LoadError.Section, QString::fromLatin1(c.section));
         EXPECT_EQ(p.LoadError.Text, QString::fromLatin1(c.text));
+        EXPECT_EQ(p.LoadError.Kept, c.kept);
     }
 }
 

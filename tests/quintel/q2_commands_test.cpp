@@ -204,9 +204,10 @@ TEST_F(ProgramCommandsTest, OpenOfAFileWithoutANumberOrConfiguration)
     EXPECT_EQ(prog->Rows.Count(), 0);
 }
 
-// A table cut inside its last line: the program says so with the line,
-// shows what was read before it (the cut entry stays undefined) and keeps
-// no name, so that Save proposes none.
+// A table cut inside its last line, or a "cpd" file ending at a line end
+// inside an entry's three lines: the program says so with the line and
+// nothing else, shows what was read before it (the cut entry stays
+// undefined) and keeps no name, so that Save proposes none.
 TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
 {
     create();
@@ -215,9 +216,11 @@ TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
     const struct {
         const char* name;
         QByteArray bytes;
-        int line;
-    } cases[] = {{"cut.cp5", "0,21,100,0\r\n257,150,0,1\r\n258,55", 3},
-                 {"cut.cpd", "21\r\n0\r\n257\r\n0\r\n150\r\n258\r\n0\r\n55", 8}};
+        int text, line;
+    } cases[] = {{"cut.cp5", "0,21,100,0\r\n257,150,0,1\r\n258,55", 35, 3},
+                 {"cr.cp5", "0,21,100,0\r\n257,150,0,1\r\n258,55,0,1\r", 35, 3},
+                 {"cut.cpd", "21\r\n0\r\n257\r\n0\r\n150\r\n258\r\n0\r\n55", 35, 8},
+                 {"entry.cpd", "21\r\n0\r\n257\r\n0\r\n150\r\n258\r\n0\r\n", 36, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString cut = path(QString::fromLatin1(c.name));
@@ -226,9 +229,10 @@ TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
         ui.messages.clear();
         request(&TQuintelProgram::OpenReq);
         ASSERT_EQ(ui.messages.size(), 1u);
+        ASSERT_NE(prog->Texts.GetStrings(0, c.text), nullptr);
+        EXPECT_EQ(ui.messages[0].Msg, *prog->Texts.GetStrings(0, c.text));
         EXPECT_EQ(ui.messages[0].P1, cut);
-        EXPECT_EQ(ui.messages[0].Msg.last(),
-                  FileReason::Text(&prog->Texts, FileReason::EndsInLine, QString::number(c.line)));
+        EXPECT_EQ(ui.messages[0].P2, QString::number(c.line));
         EXPECT_TRUE(prog->FileName.isEmpty());
         ASSERT_GE(prog->Engine.Entries.size(), 2u);
         EXPECT_EQ(prog->Engine.Entries[0]->Value, 150);
@@ -236,6 +240,43 @@ TEST_F(ProgramCommandsTest, OpenOfACutFileSaysSoAndKeepsNoName)
         ui.saveFile.clear();
         prog->Save();
         EXPECT_TRUE(ui.saveProposed.isEmpty());
+    }
+}
+
+// A file that is no table as a text, whatever its numbers: empty, cut in
+// its only line, or of lines ended by CR alone. Each is told in the words
+// Halvorn has for the same damage (not "not a Quintel file"), and the
+// program keeps no name.
+TEST_F(ProgramCommandsTest, OpenOfAFileDamagedAsATextSaysWhatHappened)
+{
+    create();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(qeltest::waitUntil([&] { return prog->Mode() == TQuintelProgram::cmRunning; }, 10000));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int text;
+        QString p2;
+    } cases[] = {{"empty.cp5", "", 37, {}},
+                 {"blank.cpd", " \r\n\r\n", 37, {}},
+                 {"one.cp5", "0,21,100,0\r", 35, QStringLiteral("1")},
+                 {"one.cpd", "21", 35, QStringLiteral("1")},
+                 {"mac.cp5", "0,21,100,0\r257,150,0,1\r", 38, {}},
+                 {"mac.cpd", "21\r0\r257\r0\r150\r", 38, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        writeFile(file, c.bytes);
+        ui.openFile = file;
+        ui.messages.clear();
+        request(&TQuintelProgram::OpenReq);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        ASSERT_NE(prog->Texts.GetStrings(0, c.text), nullptr);
+        EXPECT_EQ(ui.messages[0].Msg, *prog->Texts.GetStrings(0, c.text));
+        EXPECT_EQ(ui.messages[0].P1, file);
+        EXPECT_EQ(ui.messages[0].P2, c.p2);
+        EXPECT_TRUE(prog->FileName.isEmpty());
+        EXPECT_EQ(prog->Rows.Count(), 0);
     }
 }
 
