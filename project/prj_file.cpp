@@ -113,9 +113,12 @@ int TVortalinPrj::LoadFromFile(const QString& fileName)
     }
     // -1 stands for a missing key; any other number is the interval.
     const int interval = readInt(pf, kProject, QStringLiteral("WATCHINTERVAL"), -1);
-    if (interval == -1)
+    if (interval == -1) {
         faultyKey(kProject, QStringLiteral("WATCHINTERVAL"));
-    else
+        // A project kept from a cut file takes a new project's interval,
+        // never the former project's.
+        SetWatchInterval(DefaultWatchInterval);
+    } else
         SetWatchInterval(interval);
 
     Remarks.clear();

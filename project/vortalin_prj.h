@@ -118,6 +118,8 @@ public:
     QString PrjRemarks() const;
     void SetPrjRemarks(const QString& text);
 
+    // The interval of a new project, in seconds.
+    static constexpr int DefaultWatchInterval = 5;
     int WatchInterval() const { return watchInterval_; }
     // Also keeps the interval in days for the watch.
     void SetWatchInterval(int seconds);
@@ -278,6 +280,6 @@ private:
     std::shared_ptr<TPrjEditRows> prjEdit_;
     std::shared_ptr<IPrjInteraction> interaction_;
     const TVortalinText* texts_ = nullptr;
-    int watchInterval_ = 5;
+    int watchInterval_ = DefaultWatchInterval;
     double watchIntervalDays_ = 5.0 / 86400.0;
 };

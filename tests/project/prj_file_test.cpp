@@ -338,6 +338,7 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         const char* section;
         const char* text;
         bool kept = false;  // what stands before a cut names a project
+        int interval = 0;   // of a kept project; 0: not looked at
     } cases[] = {
         {"complete", "ok.pr5", "[PROJECT]\nNAME=P\nWATCHINTERVAL=9\n", E::None, 0, 0, "", ""},
         {"missing", "none.pr5", {}, E::Unreadable, kIoFileNotFound, 0, "", ""},
@@ -350,9 +351,9 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
         {"random bytes, the last line without its end", "random2.pr5", QByteArray("\x8f\x01=\xfe[\x00\x7f\r\n\x13", 10),
          E::CutShort, 0, 2, "", ""},
         {"truncated in the interval's key", "cut.pr5", "[PROJECT]\r\nNAME=Demo line\r\nWATCHINT", E::CutShort, 0, 3, "",
-         "", true},
+         "", true, TVortalinPrj::DefaultWatchInterval},
         {"truncated in a remark", "cutrem.pr5", "[PROJECT]\r\nNAME=P\r\nWATCHINTERVAL=9\r\n[REMARKS]\r\nLINE0=a rem",
-         E::CutShort, 0, 5, "", "", true},
+         E::CutShort, 0, 5, "", "", true, 9},
         {"truncated in the name", "cutname.pr5", "[PROJECT]\r\nNAM", E::CutShort, 0, 2, "", ""},
         // Not one cut line: lines this kind of file does not end so.
         {"lines ended by CR alone", "mac.pr5", "[PROJECT]\rNAME=P\rWATCHINTERVAL=9\r", E::CrAlone, 0, 0, "", ""},
@@ -374,7 +375,12 @@ TEST_F(PrjFileTest, AFailedLoadTellsTheFirstFaultAndWhere)
             writeFile(QString::fromLatin1(c.file), c.body);
         TVortalinPrj p;
         p.BinPath = prj.BinPath;
+        // A former project's interval never stays with a kept one.
+        p.SetWatchInterval(60);
         EXPECT_EQ(p.LoadFromFile(file), c.kind == E::None ? 0 : 1);
+        if (c.interval) {
+            EXPECT_EQ(p.WatchInterval(), c.interval);
+        }
         EXPECT_EQ(p.LoadError.Kind, c.kind);
         EXPECT_EQ(p.LoadError.Code, c.code);
         EXPECT_EQ(p.LoadError.Line, c.line);
