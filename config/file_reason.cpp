@@ -67,14 +67,13 @@ QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const
     return Head;
 }
 
-QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File)
+QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File, const QString& Copy)
 {
-    const QString copy = FindSaveCopy(File);
-    if (copy.isEmpty())
+    if (Copy.isEmpty())
         return {};
     QStringList lines = Lines(Texts, Interrupted);
     for (QString& line : lines)
-        line.replace(QStringLiteral("@P1"), File).replace(QStringLiteral("@P2"), copy);
+        line.replace(QStringLiteral("@P1"), File).replace(QStringLiteral("@P2"), Copy);
     return lines;
 }
 

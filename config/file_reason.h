@@ -54,9 +54,9 @@ QString OfSave(const TVortalinText* Texts, const TSaveResult& Result);
 // where the save left a copy of them.
 QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const TSaveResult& Result);
 
-// The lines that tell, when a file is opened, that a save of it was
-// interrupted (placeholders filled): nothing where no copy of its old
-// bytes was left (platform/file_save.h, FindSaveCopy).
-QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File);
+// The lines that tell, when `File` is opened, that a save of it was
+// interrupted and its old bytes are in `Copy` (platform/file_save.h,
+// FindSaveCopy), placeholders filled; nothing where `Copy` is empty.
+QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File, const QString& Copy);
 
 } // namespace FileReason

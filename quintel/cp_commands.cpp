@@ -9,6 +9,7 @@
 #include "config/para_answer.h"
 #include "config/store_save.h"
 #include "dialogs/message_dlg.h"
+#include "platform/file_save.h"
 #include "platform/settings_store.h"
 #include "project/prj_discovery.h"
 
@@ -105,6 +106,13 @@ void TQuintelProgram::Open()
         LastResult = kIoReadError;
         LastReason = FileReason::Text(&Texts, FileReason::EndsInLine, QString::number(Engine.CutLine));
         ShowError(QString(), -5);
+        FileName.clear();
+        UpdateCaption();
+    }
+    // A save of the file that did not end: the table is shown, but is not
+    // the file's, which may be cut anywhere.
+    if (const QString copy = FindSaveCopy(chosen); !copy.isEmpty()) {
+        messageLines(FileReason::InterruptedSaveLines(&Texts, chosen, copy), oneButton(), icError, {}, {}, 0, 0);
         FileName.clear();
         UpdateCaption();
     }

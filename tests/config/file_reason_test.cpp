@@ -572,11 +572,10 @@ TEST_F(FileReasonTest, ASaveEndedAtAnyStepLeavesTheOldBytesInACopyThatIsFound)
             EXPECT_EQ(found, c.copy ? copy : QString());
             EXPECT_EQ(QFile::exists(copy), c.copy);
             if (!c.copy) {
-                EXPECT_EQ(FileReason::InterruptedSaveLines(english(), file), QStringList());
                 continue;
             }
             EXPECT_EQ(read(copy), old);
-            EXPECT_EQ(FileReason::InterruptedSaveLines(english(), file),
+            EXPECT_EQ(FileReason::InterruptedSaveLines(english(), file, found),
                       (QStringList{QStringLiteral("A save of ") + file
                                        + QStringLiteral(" was interrupted: the file may be incomplete."),
                                    QStringLiteral("Its old contents are kept in ") + copy + u'.'}));
