@@ -380,7 +380,7 @@ void TQuintelProgram::Quit()
     // Settings whose save failed during the run get one more try; a store
     // that still cannot be written is said, with its file and the reason.
     if (FStore.hasPendingChanges() && !FStore.save())
-        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError()), oneButton(), icError, FStore.filePath(), {},
+        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError(), FStore.filePath()), oneButton(), icError, FStore.filePath(), {},
                      0, 0);
     Ending = true;
     Timer1.stop();
