@@ -1,7 +1,8 @@
 // A failed save keeps the old file whole and says why in words: every way a
 // save fails, what it leaves behind, its result and the reason's words in
 // both languages (the built-in German ones where a language file lacks
-// them).
+// them). A save written into the file itself and ended at any step leaves
+// the old bytes in a copy that is found and named.
 
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
