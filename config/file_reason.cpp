@@ -28,6 +28,7 @@ int reasonOfSave(const TSaveResult& r)
     case EISDIR: return IsFolder;
     case kSysNotRegularFile: return NotRegular;
     case kSysNoWayToWrite: return NoWayToWrite;
+    case kSysCopyLeft: return CopyLeft;
     default: return SystemError;
     }
 }
@@ -51,6 +52,8 @@ QString OfSave(const TVortalinText* Texts, const TSaveResult& Result)
 {
     if (Result.SysError == 0)
         return {};
+    if (Result.SysError == kSysCopyLeft)
+        return Text(Texts, CopyLeft, Result.CopyPath);
     return Text(Texts, reasonOfSave(Result), QString::number(Result.SysError));
 }
 
@@ -59,7 +62,19 @@ QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const
     const QString reason = OfSave(Texts, Result);
     if (!reason.isEmpty())
         Head << reason;
+    if (!Result.CopyPath.isEmpty() && Result.SysError != kSysCopyLeft)
+        Head << Text(Texts, CopyKept, Result.CopyPath);
     return Head;
+}
+
+QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File, const QString& Copy)
+{
+    if (Copy.isEmpty())
+        return {};
+    QStringList lines = Lines(Texts, Interrupted);
+    for (QString& line : lines)
+        line.replace(QStringLiteral("@P1"), File).replace(QStringLiteral("@P2"), Copy);
+    return lines;
 }
 
 } // namespace FileReason

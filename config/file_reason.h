@@ -32,6 +32,9 @@ enum TReason : int {
     NotRegular = 14,    // the name leads to a device, a pipe or the like
     NoWayToWrite = 15,  // the file may not be written, nor its folder take a new one
     EndsInLine = 16,    // Quintel: the last line, @P1, lacks its line end (the file may be cut off)
+    CopyKept = 17,      // a failed save left the file's old bytes in a copy, @P1
+    CopyLeft = 18,      // a save refused: an interrupted save's copy, @P1, is still there
+    Interrupted = 19,   // opening: a save of @P1 was interrupted, its old bytes are in @P2 (two lines)
 };
 
 // The lines of a reason as the language file holds them, placeholders left
@@ -47,7 +50,13 @@ QString Text(const TVortalinText* Texts, int Reason, const QString& P1 = {}, con
 QString OfSave(const TVortalinText* Texts, const TSaveResult& Result);
 
 // The lines of a failed save's message: the caller's lines, then the line
-// of the reason where there is one.
+// of the reason where there is one, then where the old bytes are kept
+// where the save left a copy of them.
 QStringList SaveFailureLines(const TVortalinText* Texts, QStringList Head, const TSaveResult& Result);
+
+// The lines that tell, when `File` is opened, that a save of it was
+// interrupted and its old bytes are in `Copy` (platform/file_save.h,
+// FindSaveCopy), placeholders filled; nothing where `Copy` is empty.
+QStringList InterruptedSaveLines(const TVortalinText* Texts, const QString& File, const QString& Copy);
 
 } // namespace FileReason

@@ -195,9 +195,8 @@ bool TProgCfg::LoadFromStore(const SettingsStore& store)
 bool TProgCfg::SaveToRegistry()
 {
     SettingsStore store(RegistryPath);
-    errno = 0;
     if (!store.load()) {
-        SaveError = errno ? errno : EIO;
+        SaveError = store.loadError();
         return false;
     }
     const bool written = SaveToStore(store);

@@ -122,7 +122,8 @@ public:
 
     // Writes the user-changeable values, creating keys as needed, and
     // saves the store. False when the store cannot be read or written;
-    // SaveError then holds the error number (0 when the system gave none).
+    // SaveError then holds the error number of the call that failed
+    // (SettingsStore::loadError, saveError).
     bool SaveToRegistry();
     int SaveError = 0;
     bool SaveToStore(SettingsStore& store) const;

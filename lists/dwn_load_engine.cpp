@@ -225,6 +225,7 @@ void TDwnLoadEngine::LoadData(const QString& Name)
     bool stopped = false;
     TDwnFileContent content = ReadDwnFile(bytes);
     LoadReport = content.Report;
+    LoadReport.SaveCopy = FindSaveCopy(Name);
     for (const TDwnFileLine& l : content.Lines) {
         if (l.kind == TDwnFileLine::Remark) {
             Remark << l.Text;

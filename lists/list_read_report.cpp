@@ -1,8 +1,11 @@
 #include "lists/list_read_report.h"
 
+#include "config/file_reason.h"
 #include "config/lang_lookup.h"
 
-TListReadMessage ListReadMessage(const TListReadReport& r, const QString& File, const TVortalinText* Texts)
+namespace {
+
+TListReadMessage readerMessage(const TListReadReport& r, const QString& File, const TVortalinText* Texts)
 {
     TListReadMessage m;
     m.P1 = File;
@@ -40,5 +43,17 @@ TListReadMessage ListReadMessage(const TListReadReport& r, const QString& File, 
     m.Lines = LangLookup::Lines(Texts, 0, 52);
     m.P2 = QString::number(r.FirstBadLine);
     m.P3 = QString::number(r.Dropped);
+    return m;
+}
+
+} // namespace
+
+TListReadMessage ListReadMessage(const TListReadReport& r, const QString& File, const TVortalinText* Texts)
+{
+    TListReadMessage m = readerMessage(r, File, Texts);
+    if (r.Stop != TListReadReport::stNotRead && !r.SaveCopy.isEmpty()) {
+        m.P1 = File;
+        m.Lines += FileReason::InterruptedSaveLines(Texts, File, r.SaveCopy);
+    }
     return m;
 }

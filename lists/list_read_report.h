@@ -34,6 +34,9 @@ struct TListReadReport {
     TStop Stop = stNone;
     int StopLine = 0;      // 1-based line where reading stopped
     int Lines = 0;         // lines the file holds
+    // A copy of the file's old bytes that an interrupted save left
+    // (FindSaveCopy): the file may be incomplete however it reads.
+    QString SaveCopy;
 
     void Drop(int LineNo)
     {
@@ -45,12 +48,12 @@ struct TListReadReport {
         Stop = Why;
         StopLine = LineNo;
     }
-    bool Whole() const { return Dropped == 0 && !Empty && Stop == stNone; }
+    bool Whole() const { return Dropped == 0 && !Empty && Stop == stNone && SaveCopy.isEmpty(); }
 };
 
 // The message of a list that did not read whole: its lines (language texts
 // by section and index, read through config/lang_lookup.h) and its parameters, "@P1" the
-// file. Nothing for a report that read whole or one of a file that could
+// file; the lines of an interrupted save's copy follow the reader's own. Nothing for a report that read whole or one of a file that could
 // not be read (its reader's caller says that with the system's reason).
 struct TListReadMessage {
     QStringList Lines;

@@ -233,6 +233,7 @@ int TWrkListCore::LoadFromFile(const QString& Path)
         if (widths && OnWidthsLoaded)
             OnWidthsLoaded();
     }
+    LoadReport.SaveCopy = FindSaveCopy(Path);
     if (OnCommentsLoaded)
         OnCommentsLoaded();
     for (auto& row : rows)

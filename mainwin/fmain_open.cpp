@@ -12,6 +12,7 @@
 #include "config/lang_texts.h"
 #include "config/prog_cfg.h"
 #include "dialogs/message_dlg.h"
+#include "platform/file_save.h"
 #include "mainwin/shared_objects.h"
 
 #include <QFileInfo>
@@ -31,10 +32,20 @@ bool TFMain::loadProject(const QString& file, const QString& title)
     // A file that did not load is not this project's: no save goes there.
     if (!loaded)
         project_->FileName.clear();
+    // A save of the file that did not end leaves it shown but not bound:
+    // it may be incomplete, and its old bytes are in the copy named.
+    const QStringList interrupted =
+        FileReason::InterruptedSaveLines(langTexts_.get(), file, FindSaveCopy(file));
+    if (!interrupted.isEmpty())
+        project_->FileName.clear();
     setWindowTitle(PrjCaption());
-    if (loaded)
+    if (loaded) {
+        if (!interrupted.isEmpty())
+            ui_->Message(interrupted, ButtonList(1), title, icError, file, {}, {}, 0, -1);
         return true;
-    const TPrjLoadMessage m = PrjLoadMessage(*langTexts_, file, project_->LoadError);
+    }
+    TPrjLoadMessage m = PrjLoadMessage(*langTexts_, file, project_->LoadError);
+    m.Lines += interrupted;
     ui_->Message(m.Lines, ButtonList(1), title, icError, m.P1, m.P2, m.P3, 0, -1);
     // A cut file's lines before the cut stay the project, as a cut list's.
     return project_->LoadError.Kept;

@@ -530,7 +530,7 @@ void TFMain::closeEvent(QCloseEvent* e)
     // Changed settings go back to the store; a store that cannot be written
     // is said, with its file and the reason.
     if (progCfg_->Modified && !progCfg_->SaveToRegistry())
-        ui_->Message(SettingsNotSavedLines(langTexts_.get(), progCfg_->SaveError), ButtonList(1), progCfg_->AppName,
+        ui_->Message(SettingsNotSavedLines(langTexts_.get(), progCfg_->SaveError, progCfg_->RegistryPath), ButtonList(1), progCfg_->AppName,
                      icError, progCfg_->RegistryPath, {}, {}, 0, 0);
     // A modified project is offered for saving.
     if (project_ && project_->Modified) {

@@ -1,6 +1,7 @@
 #include "platform/file_save.h"
 
 #include "platform/io_codes.h"
+#include "platform/save_copy.h"
 
 #include <QFile>
 
@@ -97,25 +98,56 @@ QByteArray resolveName(QByteArray path, int& sysError)
 }
 
 // Creates a file of the saver's own, mode 0600, beside `target`: its name is
-// the target's with a suffix, the target's part shortened (never inside a
-// character) so that it stays within the longest name the folder takes.
+// the target's with a suffix, the target's part shortened where the name
+// would be too long.
 int createBeside(const QByteArray& target, QByteArray& name)
 {
-    static const QByteArray suffix(".tmpXXXXXX");
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray base = target.mid(slash + 1);
-    long longest = ::pathconf(folderOf(target).constData(), _PC_NAME_MAX);
-    if (longest <= 0)
-        longest = NAME_MAX;
-    const qsizetype room = longest - suffix.size();
-    if (base.size() > room) {
-        qsizetype cut = room;
-        while (cut > 0 && (static_cast<uchar>(base.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        base.truncate(cut);
-    }
-    name = target.left(slash + 1) + base + suffix;
+    name = NameWithSuffix(target.left(slash + 1), target.mid(slash + 1), QByteArrayLiteral(".tmpXXXXXX"));
     return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+TSaveStepHook& stepHook()
+{
+    static TSaveStepHook hook;
+    return hook;
+}
+
+int step(TSaveStep s) { return stepHook() ? stepHook()(s) : 0; }
+
+// Syncs the folder holding `path`, so that a rename, a new name or a removed
+// one in it is on disk. A file system that syncs no folder says EINVAL.
+int syncFolder(const QByteArray& path)
+{
+    const int fd = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int e = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return e;
+}
+
+// Creates the folders of `folder` that are missing, mode 0700.
+int makeFolders(const QByteArray& folder)
+{
+    for (qsizetype i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder.at(i) != '/')
+            continue;
+        const QByteArray part = folder.left(i);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
+// The copy an interrupted save left of `target` (a name that is no link).
+QByteArray copyLeftOf(const QByteArray& target)
+{
+    struct stat st {};
+    for (const QByteArray& copy : {SaveCopyBeside(target), SaveCopyInProgramFolder(target)})
+        if (!copy.isEmpty() && ::lstat(copy.constData(), &st) == 0)
+            return copy;
+    return {};
 }
 
 // Writes all of `size` bytes at `offset`; the error number, 0 when all went.
@@ -191,50 +223,118 @@ TSaveResult writeAndRename(const QString& fileName, int fd, const QByteArray& te
     }
     if (!result.Ok())
         ::unlink(temp.constData());
+    else
+        syncFolder(target);  // the new name on disk; the file is complete either way
     return result;
 }
 
-// The save into the file itself. `copyFd`, a file named `copy` beside it,
-// takes the old bytes before the first new byte is written and goes when the
-// write is complete or the old bytes are back; -1 where the folder takes no
-// new file (the old bytes are then held here only).
-TSaveResult writeInPlace(const QString& fileName, const QByteArray& target, const QByteArray& bytes, int copyFd,
-                         const QByteArray& copy)
+// The copy of `old` beside the file (written through `tempFd`, a new file
+// named `temp` beside it) or, where `tempFd` is -1, in the program's folder
+// for copies: written, synced and given its name before the file is
+// touched, so that a copy found under that name is always whole.
+int keepCopy(const QByteArray& target, const QByteArray& old, mode_t mode, int tempFd, QByteArray temp,
+             QByteArray& copy)
 {
-    TSaveResult result;
-    bool keepCopy = false;
+    if (tempFd >= 0) {
+        copy = SaveCopyBeside(target);
+    } else {
+        copy = SaveCopyInProgramFolder(target);
+        if (copy.isEmpty())
+            return ENOENT;
+        if (const int e = makeFolders(folderOf(copy)))
+            return e;
+        tempFd = createBeside(copy, temp);
+        if (tempFd < 0)
+            return errno;
+    }
+    int e = step(TSaveStep::Copy);
+    if (e == 0)
+        e = writeWhole(tempFd, old);
+    // Whoever may read the file may read its copy.
+    ::fchmod(tempFd, mode & 0666);
+    if (::close(tempFd) != 0 && e == 0)
+        e = errno;
+    if (e == 0 && ::rename(temp.constData(), copy.constData()) != 0)
+        e = errno;
+    if (e == 0)
+        e = syncFolder(copy);
+    if (e != 0) {
+        ::unlink(temp.constData());
+        ::unlink(copy.constData());
+    }
+    return e;
+}
+
+// The save into the file itself, the old bytes kept in a copy meanwhile
+// (keepCopy; `tempFd` and `temp` as there). The file is cut to nothing
+// before the new bytes go in: a file cut midway then never holds new lines
+// followed by old ones, and the copy tells that the save did not end.
+TSaveResult writeInPlace(const QString& fileName, const QByteArray& target, const QByteArray& bytes, int tempFd,
+                         const QByteArray& temp)
+{
+    const auto dropTemp = [&] {
+        if (tempFd >= 0) {
+            ::close(tempFd);
+            ::unlink(temp.constData());
+        }
+    };
     QByteArray old;
     const int fd = ::open(target.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        dropTemp();
+        return fail(kIoAccessDenied, e);
+    }
     struct stat st {};
-    if (fd < 0)
-        result = fail(kIoAccessDenied, errno);
-    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    TSaveResult result;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         result = fail(kIoAccessDenied, kSysNotRegularFile);
     else if (const int e = readAll(fd, old))
         result = fail(kIoReadError, e);
-    else if (copyFd >= 0) {
-        if (const int c = writeWhole(copyFd, old))
-            result = fail(kIoWriteError, c);  // the file is untouched
+    if (!result.Ok()) {
+        ::close(fd);
+        dropTemp();
+        return result;
     }
-    if (result.Ok()) {
-        int e = faultOf(fileName);
-        if (e != 0)
-            writeAll(fd, bytes.constData(), bytes.size() / 2, 0);
-        else
-            e = writeWhole(fd, bytes);
-        if (e != 0) {
-            result = fail(kIoWriteError, e);
-            // Where the old bytes cannot be put back, their copy stays.
-            keepCopy = writeWhole(fd, old) != 0;
-        }
+    QByteArray copy;
+    if (const int e = keepCopy(target, old, st.st_mode, tempFd, temp, copy)) {
+        ::close(fd);
+        return fail(kIoWriteError, e);  // the file is untouched
     }
-    if (fd >= 0)
-        ::close(fd);  // fsync has reported any write error
-    if (copyFd >= 0) {
-        ::close(copyFd);
-        if (!keepCopy)
-            ::unlink(copy.constData());
+
+    const qsizetype half = bytes.size() / 2;
+    int e = step(TSaveStep::Cut);
+    if (e == 0 && ::ftruncate(fd, 0) != 0)
+        e = errno;
+    if (e == 0)
+        e = step(TSaveStep::Write);
+    if (e == 0)
+        e = writeAll(fd, bytes.constData(), half, 0);
+    if (e == 0)
+        e = faultOf(fileName);
+    if (e == 0)
+        e = step(TSaveStep::WriteRest);
+    if (e == 0)
+        e = writeAll(fd, bytes.constData() + half, bytes.size() - half, half);
+    if (e == 0)
+        e = step(TSaveStep::Sync);
+    if (e == 0 && ::fsync(fd) != 0)
+        e = errno;
+    bool whole = true;  // the file holds the new bytes or the old ones, synced
+    if (e != 0) {
+        result = fail(kIoWriteError, e);
+        int back = step(TSaveStep::PutBack);
+        if (back == 0)
+            back = writeWhole(fd, old);
+        whole = back == 0;
     }
+    ::close(fd);  // fsync has reported any write error
+    if (!whole) {
+        result.CopyPath = QFile::decodeName(copy);
+        return result;
+    }
+    if (step(TSaveStep::RemoveCopy) == 0 && ::unlink(copy.constData()) == 0)
+        syncFolder(copy);
     return result;
 }
 
@@ -266,6 +366,11 @@ TSaveResult saveFile(const QString& fileName, const QByteArray& bytes)
         if (e != 0)
             return fail(kIoAccessDenied, e);  // EROFS says so
     }
+    if (const QByteArray copy = copyLeftOf(target); !copy.isEmpty()) {
+        TSaveResult refused = fail(kIoAccessDenied, kSysCopyLeft);
+        refused.CopyPath = QFile::decodeName(copy);
+        return refused;
+    }
 
     QByteArray temp;
     const int fd = createBeside(target, temp);
@@ -291,6 +396,15 @@ TSaveResult saveFile(const QString& fileName, const QByteArray& bytes)
 }  // namespace
 
 void SetSaveFault(TSaveFault Fault) { saveFault() = std::move(Fault); }
+
+void SetSaveStepHook(TSaveStepHook Hook) { stepHook() = std::move(Hook); }
+
+QString FindSaveCopy(const QString& fileName)
+{
+    int sysError = 0;
+    const QByteArray target = fileName.isEmpty() ? QByteArray() : resolveName(QFile::encodeName(fileName), sysError);
+    return target.isEmpty() ? QString() : QFile::decodeName(copyLeftOf(target));
+}
 
 TSaveResult SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
 {

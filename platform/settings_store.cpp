@@ -9,6 +9,11 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -266,20 +271,68 @@ QByteArray SettingsStore::serialize() const
     return s.toUtf8();
 }
 
+namespace {
+
+// Reads the whole file; the error number of the call that failed, 0 when it
+// was read. A missing file reads as nothing and sets `missing`.
+int readWhole(const QString& path, QByteArray& out, bool& missing)
+{
+    missing = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No file, or a name under a file: no store yet.
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return missing ? 0 : errno;
+    }
+    struct stat st {};
+    int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    char buf[65536];
+    while (e == 0) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno != EINTR)
+            e = errno;
+        else if (n == 0)
+            break;
+        else if (n > 0)
+            out.append(buf, n);
+    }
+    ::close(fd);
+    return e;
+}
+
+// Why the lock file could not be made: the system's answer to creating it,
+// where it gives one (a read-only file system, a folder that takes no
+// file), else a lack of rights.
+int lockError(const QString& lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? EACCES : errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return EACCES;
+}
+
+} // namespace
+
 bool SettingsStore::load()
 {
-    QFile f(path_);
-    if (!f.exists()) {
+    QByteArray bytes;
+    bool missing = false;
+    loadError_ = readWhole(path_, bytes, missing);
+    if (loadError_ != 0)
+        return false;
+    if (missing) {
         keys_.clear();
         ops_.clear();
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
     QList<Key> keys;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError || !parse(bytes, keys))
+    if (!parse(bytes, keys)) {
+        loadError_ = EILSEQ;
         return false;
+    }
     keys_ = std::move(keys);
     ops_.clear();
     return true;
@@ -287,48 +340,40 @@ bool SettingsStore::load()
 
 bool SettingsStore::save()
 {
-    // The system's error number of the step that failed, where it left one.
-    const auto fail = [this](int fallback) {
-        saveError_ = errno ? errno : fallback;
+    // Every error number is taken from the call that failed, before any
+    // other call may change errno.
+    const auto fail = [this](int e) {
+        saveError_ = e;
         return false;
     };
-    errno = 0;
-    const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(ENOENT);
+    std::error_code made;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), made);
+    if (made)
+        return fail(made.value());
 
     // Serialises the read-modify-write against other programs saving the
     // same file. A folder that takes no new file fails here already.
-    QLockFile lock(path_ + QStringLiteral(".lock"));
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
-    errno = 0;
     if (!lock.tryLock(5000))
-        return fail(lock.error() == QLockFile::LockFailedError ? EBUSY : EACCES);
+        return fail(lock.error() == QLockFile::LockFailedError ? EBUSY : lockError(lockPath));
 
     QList<Key> fresh;
-    QFile in(path_);
-    if (in.exists()) {
-        errno = 0;
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(EACCES);
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            return fail(EIO);
-        if (!parse(bytes, fresh)) {
-            saveError_ = EILSEQ;
-            return false;
-        }
-        in.close();
-    }
+    QByteArray bytes;
+    bool missing = false;
+    if (const int e = readWhole(path_, bytes, missing))
+        return fail(e);
+    if (!missing && !parse(bytes, fresh))
+        return fail(EILSEQ);
     for (const Op& op : ops_)
         apply(fresh, op);  // a change that no longer applies is simply dropped
 
     SettingsStore merged(path_);
     merged.keys_ = fresh;
-    if (const TSaveResult r = SaveFileAtomically(path_, merged.serialize()); !r.Ok()) {
-        saveError_ = r.SysError ? r.SysError : EIO;
-        return false;
-    }
+    if (const TSaveResult r = SaveFileAtomically(path_, merged.serialize()); !r.Ok())
+        return fail(r.SysError);
     keys_ = std::move(fresh);
     ops_.clear();
     saveError_ = 0;

@@ -56,15 +56,20 @@ public:
 
     // Reads the file. A missing file is an empty store (true); a file that
     // exists but cannot be read gives false and leaves the store as it was.
-    // Pending unsaved changes are dropped.
+    // Pending unsaved changes are dropped. loadError() says why it failed.
     bool load();
+    // The error number of the last load that failed: the system's (EISDIR
+    // for a folder at the store's name), EILSEQ for a file that is no
+    // settings store; 0 after one that succeeded.
+    int loadError() const { return loadError_; }
 
     // Writes the recorded changes (see above). Creates the folder of the
     // file when needed. False when the file cannot be read back or written;
     // the changes then stay pending and saveError() says why.
     bool save();
-    // The error number of the last save that failed (the system's, or
-    // SaveFileAtomically's own negative ones); 0 after one that succeeded.
+    // The error number of the last save that failed: the system's, from the
+    // call that failed, or SaveFileAtomically's own negative ones (or 0 where
+    // it names none); 0 after one that succeeded.
     int saveError() const { return saveError_; }
 
     bool hasPendingChanges() const { return !ops_.isEmpty(); }
@@ -115,5 +120,6 @@ private:
     QString path_;
     QList<Key> keys_;
     QList<Op> ops_;
+    int loadError_ = 0;
     int saveError_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "config/para_answer.h"
 #include "config/store_save.h"
 #include "dialogs/message_dlg.h"
+#include "platform/file_save.h"
 #include "platform/settings_store.h"
 #include "project/prj_discovery.h"
 
@@ -105,6 +106,13 @@ void TQuintelProgram::Open()
         // What was read is shown, but the table is not the file's: its
         // name goes, so that a save never proposes the cut file.
         message(Engine.CutInEntry ? 36 : 35, oneButton(), icError, FileName, QString::number(Engine.CutLine), 0, 0);
+        FileName.clear();
+        UpdateCaption();
+    }
+    // A save of the file that did not end: the table is shown, but is not
+    // the file's, which may be cut anywhere.
+    if (const QString copy = FindSaveCopy(chosen); !copy.isEmpty()) {
+        messageLines(FileReason::InterruptedSaveLines(&Texts, chosen, copy), oneButton(), icError, {}, {}, 0, 0);
         FileName.clear();
         UpdateCaption();
     }
@@ -395,7 +403,7 @@ void TQuintelProgram::Quit()
     // Settings whose save failed during the run get one more try; a store
     // that still cannot be written is said, with its file and the reason.
     if (FStore.hasPendingChanges() && !FStore.save())
-        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError()), oneButton(), icError, FStore.filePath(), {},
+        messageLines(SettingsNotSavedLines(&Texts, FStore.saveError(), FStore.filePath()), oneButton(), icError, FStore.filePath(), {},
                      0, 0);
     Ending = true;
     Timer1.stop();

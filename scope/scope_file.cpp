@@ -483,11 +483,17 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     Unsaved = false;
     TrigIndex = -1;
     // A recording cut short is shown but not bound to its file: Save asks
-    // for a name rather than writing the shorter recording over it.
-    FileName = shortRead ? QString() : Name;
+    // for a name rather than writing the shorter recording over it. So is
+    // one whose last save did not end, which may be cut anywhere.
+    const QString copy = FindSaveCopy(Name);
+    FileName = shortRead || !copy.isEmpty() ? QString() : Name;
     ReadFrom = Name;
     taken = true;
-    return finish() == 0 && !shortRead ? 0 : 1;
+    const bool shown = finish() == 0;
+    if (!copy.isEmpty())
+        Interaction->Message(FileReason::InterruptedSaveLines(Texts, Name, copy), sbOk, Title, 2, Name, QString(),
+                             QString(), 0, -1);
+    return shown && !shortRead && copy.isEmpty() ? 0 : 1;
 }
 
 QByteArray TScopeEngine::ExportText() const

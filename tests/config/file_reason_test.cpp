@@ -1,7 +1,8 @@
 // A failed save keeps the old file whole and says why in words: every way a
 // save fails, what it leaves behind, its result and the reason's words in
 // both languages (the built-in German ones where a language file lacks
-// them).
+// them). A save written into the file itself and ended at any step leaves
+// the old bytes in a copy that is found and named.
 
 #include "config/cfg_codes.h"
 #include "config/file_reason.h"
@@ -11,10 +12,12 @@
 #include "temp_dir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -29,9 +32,20 @@ namespace {
 
 class FileReasonTest : public qeltest::TempDirTest {
 protected:
+    // Copies kept in the program's folder go to the test's own.
+    void SetUp() override
+    {
+        qeltest::TempDirTest::SetUp();
+        stateHome_ = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(path(QStringLiteral("state"))));
+    }
     void TearDown() override
     {
+        qputenv("XDG_STATE_HOME", stateHome_);
+        if (!openState_.isEmpty())
+            QDir(openState_).removeRecursively();
         SetSaveFault({});
+        SetSaveStepHook({});
         if (!mounted_.isEmpty())
             ::umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
     }
@@ -124,9 +138,65 @@ protected:
         return &english_;
     }
 
+    // Runs `body` in a child process as user 4002, a member of group 2345
+    // (or as this user where `member` is false); gives the child's exit
+    // status, what it wrote to `out` passed back to the parent.
+    template <class Body>
+    int inChild(bool member, Body body, int* out = nullptr, int outCount = 0)
+    {
+        const QByteArray start = QFile::encodeName(dir());
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const gid_t group = 2345;
+            if (member
+                && (::chdir(start.constData()) != 0 || ::setgroups(1, &group) != 0 || ::setgid(4002) != 0
+                    || ::setuid(4002) != 0))
+                ::_exit(99);
+            int buf[4] = {};
+            body(buf, fds[1]);
+            (void)!::write(fds[1], buf, sizeof buf);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int status = -1;
+        if (pid > 0) {
+            int buf[4] = {};
+            if (::read(fds[0], buf, sizeof buf) == sizeof buf && out)
+                std::copy(buf, buf + outCount, out);
+            ::waitpid(pid, &status, 0);
+        }
+        ::close(fds[0]);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
 private:
     TVortalinText english_;
     QString mounted_;
+    QByteArray stateHome_;
+    QString openState_;
+
+protected:
+    // The program's folder for copies where a child that became another
+    // user finds it: the test's own folder lies below folders closed to
+    // others, so this one is made in the system's and opened to all.
+    QString openCopyFolder()
+    {
+        if (openState_.isEmpty()) {
+            char name[] = "/tmp/qel-state-XXXXXX";
+            if (!::mkdtemp(name))
+                return {};
+            openState_ = QFile::decodeName(name);
+            QDir().mkpath(openState_ + QStringLiteral("/qel/save-copies"));
+            for (const char* f : {"", "/qel", "/qel/save-copies"})
+                ::chmod(QFile::encodeName(openState_ + QLatin1String(f)).constData(), 0777);
+            qputenv("XDG_STATE_HOME", QFile::encodeName(openState_));
+        }
+        return openState_ + QStringLiteral("/qel/save-copies");
+    }
 };
 
 TEST_F(FileReasonTest, EveryFailedSaveKeepsWhatWasThereAndNamesItsReason)
@@ -373,28 +443,20 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
     // files relative to it whatever the folders above it let others pass.
     const QByteArray start = QFile::encodeName(dir());
     ASSERT_EQ(::chmod(start.constData(), 0755), 0);
-    auto saveAsMember = [this, &start](const QString& name) {
+    const QString copies = openCopyFolder();
+    ASSERT_FALSE(copies.isEmpty());
+    auto saveAsMember = [this](const QString& name) {
         const QString relative = QDir(dir()).relativeFilePath(name);
-        int fds[2];
-        TSaveResult r{-1, -1};
-        if (::pipe(fds) != 0)
-            return r;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const gid_t group = 2345;
-            if (::chdir(start.constData()) == 0 && ::setgroups(1, &group) == 0 && ::setgid(4002) == 0
-                && ::setuid(4002) == 0)
-                r = SaveFileAtomically(relative, "new contents");
-            (void)!::write(fds[1], &r, sizeof r);
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        if (pid > 0) {
-            (void)!::read(fds[0], &r, sizeof r);
-            ::waitpid(pid, nullptr, 0);
-        }
-        ::close(fds[0]);
-        return r;
+        int out[2] = {-1, -1};
+        inChild(
+            true,
+            [&](int* buf, int) {
+                const TSaveResult r = SaveFileAtomically(relative, "new contents");
+                buf[0] = r.Code;
+                buf[1] = r.SysError;
+            },
+            out, 2);
+        return TSaveResult{out[0], out[1]};
     };
     struct Case {
         const char* name;
@@ -406,8 +468,8 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
     const Case cases[] = {
         // Written into the file itself, the old bytes beside it meanwhile.
         {"shared folder", shared, 0, 0, ""},
-        // A folder that takes no new file: in place, the old bytes held in
-        // memory only.
+        // A folder that takes no new file: in place, the old bytes kept in
+        // the program's folder meanwhile.
         {"folder without new files", writable, 0, 0, ""},
         {"write-protected file", sharedProtected, kIoAccessDenied, EACCES, "Permission denied."},
         {"neither way", closedProtected, kIoAccessDenied, kSysNoWayToWrite,
@@ -431,6 +493,138 @@ TEST_F(FileReasonTest, AGroupMemberSavingAnotherUsersFileKeepsItTheirs)
     }
     EXPECT_EQ(QDir(path(QStringLiteral("shared"))).entryList(QDir::Files),
               (QStringList{QStringLiteral("list.dw5"), QStringLiteral("protected.dw5")}));
+    EXPECT_EQ(QDir(copies).entryList(QDir::Files), QStringList());
+}
+
+// A save written into the file itself, ended at each of its steps: the old
+// bytes are in a copy named for what it is, beside the file or, where the
+// folder takes no new file, in the program's folder for copies, from the
+// moment the file is first touched until the new bytes are synced. The
+// copy tells an open that the save did not end, and stops a further save
+// from overwriting it.
+TEST_F(FileReasonTest, ASaveEndedAtAnyStepLeavesTheOldBytesInACopyThatIsFound)
+{
+    const QByteArray old = "262=1789\n263=40\n264=0\n";
+    const QByteArray fresh = "262=6183\n263=41\n264=1\n265=7\n";
+    const QByteArray half = fresh.left(fresh.size() / 2);
+    struct Case {
+        const char* name;
+        TSaveStep killedAt;
+        QByteArray file;  // what the file holds then
+        bool copy;        // the copy of the old bytes is there
+    };
+    const Case cases[] = {
+        {"before the copy", TSaveStep::Copy, old, false},
+        {"copy kept, file untouched", TSaveStep::Cut, old, true},
+        {"file cut", TSaveStep::Write, "", true},
+        {"half written", TSaveStep::WriteRest, half, true},
+        {"all written, not synced", TSaveStep::Sync, fresh, true},
+        {"synced, copy not yet gone", TSaveStep::RemoveCopy, fresh, true},
+    };
+    // Where a copy goes: beside a file of two names; in the program's
+    // folder for one whose folder a member of its group may not add to.
+    const bool root = ::geteuid() == 0;
+    const QString copies = root ? openCopyFolder() : QString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir()).constData(), 0755), 0);
+
+    for (const bool closedFolder : {false, true}) {
+        if (closedFolder && !root)
+            continue;  // only root may become a member of another user's group
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(closedFolder ? "closed folder: " : "hard link: ") + c.name);
+            const QString folder = path(QStringLiteral("f%1-%2").arg(closedFolder).arg(int(c.killedAt)));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = QDir(folder).filePath(QStringLiteral("list.dw5"));
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            const QByteArray name = QFile::encodeName(file);
+            QString copy = file + QStringLiteral(".save-copy");
+            if (closedFolder) {
+                ASSERT_EQ(::chown(name.constData(), 4001, 2345), 0);
+                ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            } else {
+                ASSERT_EQ(::link(name.constData(), (name + ".other").constData()), 0);
+            }
+            const TSaveStep at = c.killedAt;
+            // The member names the file from the test's folder, where it starts.
+            const QString saved = closedFolder ? QDir(dir()).relativeFilePath(file) : file;
+            const int status = inChild(closedFolder, [&](int*, int) {
+                SetSaveStepHook([at](TSaveStep s) {
+                    if (s == at)
+                        ::_exit(7);
+                    return 0;
+                });
+                SaveFileAtomically(saved, fresh);
+                ::_exit(0);
+            });
+            EXPECT_EQ(status, 7);
+            EXPECT_EQ(read(file), c.file);
+            const QString found = FindSaveCopy(file);
+            if (closedFolder && !found.isEmpty()) {
+                EXPECT_EQ(QFileInfo(found).absolutePath(), copies);
+                EXPECT_TRUE(QFileInfo(found).fileName().startsWith(QStringLiteral("list.dw5.")));
+                EXPECT_TRUE(found.endsWith(QStringLiteral(".save-copy")));
+                copy = found;
+            }
+            EXPECT_EQ(found, c.copy ? copy : QString());
+            EXPECT_EQ(QFile::exists(copy), c.copy);
+            if (!c.copy) {
+                continue;
+            }
+            EXPECT_EQ(read(copy), old);
+            EXPECT_EQ(FileReason::InterruptedSaveLines(english(), file, found),
+                      (QStringList{QStringLiteral("A save of ") + file
+                                       + QStringLiteral(" was interrupted: the file may be incomplete."),
+                                   QStringLiteral("Its old contents are kept in ") + copy + u'.'}));
+            // The copy is never overwritten: a save stops and names it.
+            const TSaveResult again = SaveFileAtomically(file, "newer");
+            EXPECT_EQ(again.Code, kIoAccessDenied);
+            EXPECT_EQ(again.SysError, kSysCopyLeft);
+            EXPECT_EQ(again.CopyPath, copy);
+            EXPECT_EQ(FileReason::OfSave(english(), again),
+                      QStringLiteral("A copy of the file's old contents, left by an interrupted save, is still at ")
+                          + copy + QStringLiteral(": move or remove it first."));
+            EXPECT_EQ(read(file), c.file);
+            EXPECT_EQ(read(copy), old);
+        }
+    }
+}
+
+// A write that fails midway puts the old bytes back; where even that fails,
+// the copy stays and the message says where it is.
+TEST_F(FileReasonTest, AFailedSaveThatCannotPutTheOldBytesBackNamesTheirCopy)
+{
+    const QByteArray old = "old contents, longer than the new";
+    const QString file = write(QStringLiteral("a.dw5"), old);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(path(QStringLiteral("b.dw5"))).constData()),
+              0);
+    const QString copy = file + QStringLiteral(".save-copy");
+    SetSaveStepHook([](TSaveStep s) { return s == TSaveStep::WriteRest || s == TSaveStep::PutBack ? EIO : 0; });
+    const TSaveResult r = SaveFileAtomically(file, "new contents");
+    SetSaveStepHook({});
+    EXPECT_EQ(r.Code, kIoWriteError);
+    EXPECT_EQ(r.SysError, EIO);
+    EXPECT_EQ(r.CopyPath, copy);
+    EXPECT_EQ(read(copy), old);
+    EXPECT_EQ(FileReason::SaveFailureLines(english(), {QStringLiteral("File @P1 could not be saved.")}, r),
+              (QStringList{QStringLiteral("File @P1 could not be saved."),
+                           QStringLiteral("The device reports an input/output error."),
+                           QStringLiteral("The file's old contents are kept in ") + copy + u'.'}));
+    EXPECT_EQ(FindSaveCopy(file), copy);
+
+    // The old bytes put back: the copy goes.
+    ASSERT_TRUE(QFile::remove(copy));
+    write(QStringLiteral("a.dw5"), old);
+    SetSaveFault([](const QString&) { return ENOSPC; });
+    const TSaveResult back = SaveFileAtomically(file, "new contents");
+    EXPECT_EQ(back.SysError, ENOSPC);
+    EXPECT_EQ(back.CopyPath, QString());
+    EXPECT_EQ(read(file), old);
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(FileReasonTest, AFailedSavesMessageIsTheCallersLinesAndTheReason)

@@ -1,12 +1,17 @@
 #include "comm/custom_qel_prot.h"
 #include "comm/prot_sel.h"
 #include "comm/to_prop.h"
+#include "config/lang_texts.h"
 #include "config/prog_cfg.h"
+#include "config/store_save.h"
+#include "platform/file_save.h"
 #include "platform/settings_store.h"
 
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -358,7 +363,36 @@ TEST_F(ProgCfgTest, LoadAndSaveReportStoreFailures)
     EXPECT_FALSE(cfg.LoadFromRegistry());  // no file: no keys
     ASSERT_TRUE(QDir().mkpath(file));      // a folder in place of the file
     EXPECT_FALSE(cfg.LoadFromRegistry());
+    cfg.SaveError = 0;
     EXPECT_FALSE(cfg.SaveToRegistry());
+    // The message says what the system said of the folder, not a made-up
+    // input/output error.
+    EXPECT_EQ(cfg.SaveError, EISDIR);
+    TVortalinText english;
+    english.SetVersion(5);
+    ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(S("data/lang/lngproge.srb"))));
+    EXPECT_EQ(SettingsNotSavedLines(&english, cfg.SaveError),
+              (QStringList{S("The settings could not be written to @P1."), S("The name is that of a folder."),
+                           S("Settings changed in this run are lost.")}));
+}
+
+// A store whose last save was interrupted is not written over its copy:
+// the message names the copy.
+TEST_F(ProgCfgTest, AStoreWithACopyLeftByAnInterruptedSaveNamesTheCopy)
+{
+    SettingsStore s = seeded();
+    ASSERT_TRUE(s.save());
+    const QString copy = file + S(".save-copy");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(cfg.LoadFromRegistry());
+    EXPECT_FALSE(cfg.SaveToRegistry());
+    EXPECT_EQ(cfg.SaveError, kSysCopyLeft);
+    TVortalinText english;
+    english.SetVersion(5);
+    ASSERT_TRUE(english.LoadFromFile(QDir(qeltest::binaryDir()).filePath(S("data/lang/lngproge.srb"))));
+    EXPECT_EQ(SettingsNotSavedLines(&english, cfg.SaveError, file).value(1),
+              S("A copy of the file's old contents, left by an interrupted save, is still at ") + copy
+                  + S(": move or remove it first."));
 }
 
 class FakeDlg : public TOptDlgIface {

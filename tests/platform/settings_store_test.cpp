@@ -181,8 +181,10 @@ TEST_F(SettingsStoreTest, UnreadableFileFailsAndKeepsChangesPending)
     ASSERT_TRUE(QDir().mkpath(file()));
     SettingsStore s(file());
     EXPECT_FALSE(s.load());
+    EXPECT_EQ(s.loadError(), EISDIR);  // the system's reason, not a made-up one
     EXPECT_EQ(s.writeDword(QStringLiteral("A"), QStringLiteral("v"), 2), St::Ok);
     EXPECT_FALSE(s.save());
+    EXPECT_EQ(s.saveError(), EISDIR);
     EXPECT_TRUE(s.hasPendingChanges());
 }
 

@@ -2,9 +2,11 @@
 // bytes, damaged files, the configuration-number reader, the inverter
 // matching of a load, the export text and failed saves.
 
+#include "config/file_reason.h"
 #include "platform/file_save.h"
 #include "scope/scope_file.h"
 
+#include "interrupted_save.h"
 #include "scope_fixture.h"
 
 #include <QFileInfo>
@@ -319,6 +321,27 @@ TEST_F(ScopeFileTest, ARecordingCutShortIsNeverWrittenOver)
     EXPECT_EQ(eng.SaveToFile(eng.FileName), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.13")});
     EXPECT_EQ(readBytes(f), cut);
+}
+
+// A recording whose last save was interrupted reads whole, but is shown
+// unbound, with where its old bytes are.
+TEST_F(ScopeFileTest, ARecordingWhoseSaveWasInterruptedIsShownUnboundAndNamesTheCopy)
+{
+    recordOnInverter1();
+    const QByteArray old = oneInverterFile(false);
+    const QByteArray fresh = oneInverterFile(true);
+    const QString f = writeFile(QStringLiteral("rec.sc5"), old);
+    ASSERT_TRUE(qeltest::InterruptSave(f, fresh, TSaveStep::RemoveCopy));
+    ASSERT_EQ(readBytes(f), fresh);
+    const QString copy = f + QStringLiteral(".save-copy");
+    eng.Unsaved = false;
+    EXPECT_EQ(eng.LoadFromFile(f), 1);
+    EXPECT_EQ(eng.RingEnd, 2);  // every sample is shown
+    EXPECT_TRUE(eng.FileName.isEmpty());
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].Msg, FileReason::InterruptedSaveLines(&texts, f, copy));
+    EXPECT_TRUE(ui->shown[0].Msg.join(u' ').contains(copy));
+    EXPECT_EQ(readBytes(copy), old);
 }
 
 TEST_F(ScopeFileTest, SettingsOutOfRangeAreBroughtIntoRange)
