@@ -202,7 +202,7 @@ void TfrmInvSel::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Opened from a list's key: the keyboard comes along (a window manager
-    // does not give a tool window the focus on its own).
+    // need not give a tool window the focus on its own).
     if (!event->spontaneous())
         ActivateWhenShown(this);
 }

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QComboBox;
-
 class TVarneGlyphButton;
 class TVortalinPrj;
 

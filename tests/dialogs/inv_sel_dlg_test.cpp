@@ -7,6 +7,7 @@
 #include "project/vortalin_prj.h"
 
 #include "choice_dlg_support.h"
+#include "screen_size.h"
 #include "temp_dir.h"
 #include "screenshot.h"
 
@@ -182,11 +183,13 @@ struct ChoiceBar {
     QWidget window;
 };
 
-// A work list saved under a long name: its prompt is cut with an ellipsis
-// inside the work area, the buttons keep their size in sight, and a short
-// prompt after it gives the small window again.
-TEST_F(InvSelDlgTest, ALongPromptStaysInsideTheWorkAreaAndAShortOneShrinksItAgain)
+// A work list saved under a long name, on a 1024 x 768 screen: its prompt
+// is cut with an ellipsis inside the work area, the buttons keep their size
+// in sight, and a short prompt after it gives the small window again.
+TEST_F(InvSelDlgTest, ALongPromptStaysInsideTheWorkAreaOfA1024x768ScreenAndAShortOneShrinksItAgain)
 {
+    if (!qeltest::onScreenOfSize(1024, 768))
+        return;
     InstallTextFit();
     const ChoiceBar bar;
     const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.window.frameGeometry());

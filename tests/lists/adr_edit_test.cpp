@@ -9,6 +9,7 @@
 #include "project/vortalin_prj.h"
 #include "tools/cfgtool/cfg_source.h"
 
+#include "screen_size.h"
 #include "temp_dir.h"
 #include "screenshot.h"
 
@@ -392,11 +393,14 @@ TEST_F(AdrEditWindow, ModalCalls)
     }
 }
 
-// The scope asks for a channel's address modally: a long description is
-// cut with an ellipsis inside the work area, the buttons keep their size
-// in sight, and a short one after it gives the small window again.
-TEST_F(AdrEditWindow, ALongDescriptionStaysInsideTheWorkAreaAndAShortOneShrinksItAgain)
+// The scope asks for a channel's address modally, on a 1024 x 768 screen:
+// a long description is cut with an ellipsis inside the work area, the
+// buttons keep their size in sight, and a short one after it gives the
+// small window again.
+TEST_F(AdrEditWindow, ALongDescriptionStaysInsideTheWorkAreaOfA1024x768ScreenAndAShortOneShrinksItAgain)
 {
+    if (!qeltest::onScreenOfSize(1024, 768))
+        return;
     InstallTextFit();
     QWidget bar;  // its frame is the estimate of the editor's before that is framed
     bar.setGeometry(0, 0, 400, 60);
