@@ -364,19 +364,21 @@ void grow(QWidget* w, int d, QWidget* window)
         insertStrip(p, oldRight, d, w, window);
 }
 
-// What a control placed by coordinates in the window itself may grow by:
-// what the window may still grow by, and the room left right of it and of
-// what moves along with it. Nothing is pushed past the window's edge.
+// What a control placed by coordinates in the window itself may grow by, so
+// that nothing passes the window's edge: what the window may still grow by;
+// and, with nothing right of it to move along (which keeps its distance to
+// the edge), the room right of it less a margin as wide as its left one.
 int roomBeside(const QWidget* w, const QWidget* window)
 {
-    const int x = w->geometry().right();
-    int right = x;
+    const int right = w->geometry().right();
+    const int grows = std::max(0, TextFitWidthLimit(window) - window->width());
     for (const QObject* o : window->children()) {
         const auto* c = qobject_cast<const QWidget*>(o);
-        if (c && !c->isWindow() && !c->isHidden())
-            right = std::max(right, c->geometry().right());
+        if (c && c != w && !c->isWindow() && !c->isHidden() && c->geometry().right() > right)
+            return grows;
     }
-    return std::max(0, TextFitWidthLimit(window) - window->width()) + std::max(0, window->width() - 1 - right);
+    const int free = std::max(0, window->width() - 1 - right);
+    return grows + free - std::min(std::max(w->x(), 0), free);
 }
 
 // Grows the control to Needed pixels.

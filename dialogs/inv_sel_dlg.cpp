@@ -224,11 +224,14 @@ void TfrmInvSel::fitToPrompt()
     // A window the user has sized keeps its size; the prompt is cut in it.
     if (PlaceKept(this))
         return;
-    // As wide as the prompt and the buttons need, at least as wide as it
-    // was made, no wider than the work area; smaller again after a long one.
-    const int prompt = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kMargin;
+    // The buttons and the list fit their texts at the width it was made
+    // with; then it is as wide as the prompt needs, no wider than the work
+    // area, and smaller again after a long one.
     const int buttons = kOkLeft + OkButton->width() + kGap + CancelButton->width() + kGap;
-    FitWindowWidth(this, std::max({kWidth, prompt, buttons}));
+    FitWindowWidth(this, std::max(kWidth, buttons));
+    FitTexts(this);
+    const int prompt = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kMargin;
+    FitWindowWidth(this, std::max(width(), prompt));
     CentreOnWorkArea(this);
 }
 

@@ -111,10 +111,13 @@ void TfrmAdrEdit::fitToDescription()
     // A window the user has sized keeps its size; the description is cut in it.
     if (PlaceKept(this))
         return;
-    // As wide as the description needs, at least as wide as it was made, no
-    // wider than the work area; smaller again after a long one.
+    // The other controls fit their texts at the width it was made with;
+    // then it is as wide as the description needs, no wider than the work
+    // area, and smaller again after a long one.
+    FitWindowWidth(this, kWidth);
+    FitTexts(this);
     const int text = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kMargin;
-    FitWindowWidth(this, std::max(kWidth, text));
+    FitWindowWidth(this, std::max(width(), text));
 }
 
 void TfrmAdrEdit::placeOnce()
