@@ -511,19 +511,20 @@ TEST_F(WrkEditWindow, F2OpensTheInverterChoiceWithTheKeyboard)
     // Presses F2 in the list of the active work-list window and makes that
     // window active again at once, as X11 may leave it: only the choice's
     // own request brings the keyboard over.
+    // Whether the choice then has the keyboard, its list focused.
     auto pressF2 = [&](int row) {
         a->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+        if (!QTest::qWaitForWindowActive(a))
+            return false;
         selectRows(*a, {row});
         a->List()->setFocus();
         QTest::keyClick(a->List(), Qt::Key_F2);
         a->activateWindow();
-        ASSERT_TRUE(invSel.isVisible());
-        ASSERT_TRUE(qeltest::waitUntil([&] {
+        return invSel.isVisible() && qeltest::waitUntil([&] {
             return QApplication::activeWindow() == &invSel && QApplication::focusWidget() == invSel.ComboBox1;
-        }));
+        });
     };
-    pressF2(0);
+    ASSERT_TRUE(pressF2(0));
     EXPECT_EQ(invSel.ComboBox1->currentText(), QStringLiteral("1   A"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(invSel.ComboBox1->currentText(), QStringLiteral("2   B"));
@@ -533,7 +534,7 @@ TEST_F(WrkEditWindow, F2OpensTheInverterChoiceWithTheKeyboard)
     EXPECT_FALSE(valEd.isVisible());
     EXPECT_EQ(a->Core().Model().Item(0)->Inverter, 2);
 
-    pressF2(2);
+    ASSERT_TRUE(pressF2(2));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(invSel.isVisible());
