@@ -30,6 +30,7 @@
 #include <algorithm>
 
 #include "desktop/app_filter.h"
+#include "desktop/max_placement.h"
 #include "desktop/window_place.h"
 
 #include <xcb/xcb.h>
@@ -300,12 +301,6 @@ QList<HeaderCut> headerCuts(const QHeaderView* h)
     return cuts;
 }
 
-int screenWidth(const QWidget* window)
-{
-    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry().width() : 1 << 20;
-}
-
 void setWidth(QWidget* w, int width)
 {
     if (w->minimumWidth() == w->maximumWidth())
@@ -316,13 +311,22 @@ void setWidth(QWidget* w, int width)
     }
 }
 
+// The work area below the main bar on the window's screen.
+QRect workArea(const QWidget* window)
+{
+    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return QRect(0, 0, 1 << 20, 1 << 20);
+    const QWidget* bar = MaxPlacementBar();
+    const QRect barFrame =
+        bar && bar != window && bar->isVisible() && bar->screen() == s ? bar->frameGeometry() : QRect();
+    return MaxPlacementFrame(s->availableGeometry(), barFrame);
+}
+
 void growWindow(QWidget* window, int width)
 {
-    const QMargins frame = FrameMargins(window);
-    const int limit = screenWidth(window) - frame.left() - frame.right();
-    width = std::min(width, limit);
-    if (width > window->width())
-        setWidth(window, width);
+    if (std::min(width, TextFitWidthLimit(window)) > window->width())
+        FitWindowWidth(window, width);
 }
 
 void grow(QWidget* w, int d, QWidget* window);
@@ -336,7 +340,9 @@ void insertStrip(QWidget* p, int x, int d, const QWidget* except, QWidget* windo
         if (!c || c == except || c->isWindow())
             continue;
         const QRect g = c->geometry();
-        if (g.left() > x)
+        // A push button keeps its size: one reaching past x moves along.
+        const bool button = qobject_cast<QPushButton*>(c) != nullptr;
+        if (g.left() > x || (button && g.right() > x))
             c->move(g.x() + d, g.y());
         else if (g.right() > x && !c->isHidden())
             setWidth(c, g.width() + d);
@@ -358,11 +364,31 @@ void grow(QWidget* w, int d, QWidget* window)
         insertStrip(p, oldRight, d, w, window);
 }
 
+// What a control placed by coordinates in the window itself may grow by, so
+// that nothing passes the window's edge: what the window may still grow by;
+// and, with nothing right of it to move along (which keeps its distance to
+// the edge), the room right of it less a margin as wide as its left one.
+int roomBeside(const QWidget* w, const QWidget* window)
+{
+    const int right = w->geometry().right();
+    const int grows = std::max(0, TextFitWidthLimit(window) - window->width());
+    for (const QObject* o : window->children()) {
+        const auto* c = qobject_cast<const QWidget*>(o);
+        if (c && c != w && !c->isWindow() && !c->isHidden() && c->geometry().right() > right)
+            return grows;
+    }
+    const int free = std::max(0, window->width() - 1 - right);
+    return grows + free - std::min(std::max(w->x(), 0), free);
+}
+
 // Grows the control to Needed pixels.
 void growTo(QWidget* w, int Needed, QWidget* window)
 {
     if (!inLayout(w)) {
-        grow(w, Needed - w->width(), window);
+        int d = Needed - w->width();
+        if (w->parentWidget() == window && window->isWindow())
+            d = std::min(d, roomBeside(w, window));
+        grow(w, d, window);
         return;
     }
     // Its layout gives it what it asks for; what holds the layout may have
@@ -384,6 +410,25 @@ void growTo(QWidget* w, int Needed, QWidget* window)
 }
 
 } // namespace
+
+int TextFitWidthLimit(const QWidget* Window)
+{
+    const QMargins frame = EstimatedFrameMargins(Window);
+    return workArea(Window).width() - frame.left() - frame.right();
+}
+
+void FitWindowWidth(QWidget* Window, int Width)
+{
+    Width = std::min(Width, TextFitWidthLimit(Window));
+    if (Width != Window->width())
+        setWidth(Window, Width);
+    if (!Window->isWindow() || (Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = workArea(Window);
+    const QRect outer = Window->geometry().marginsAdded(EstimatedFrameMargins(Window));
+    if (outer.right() > area.right())
+        MoveFrameTo(Window, QPoint(std::max(area.left(), area.right() + 1 - outer.width()), outer.top()));
+}
 
 int CaptionDecoration(int TitleBarHeight)
 {

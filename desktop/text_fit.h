@@ -56,10 +56,23 @@ int CaptionWidthNeeded(const QWidget* Window);
 
 // Grows what FindCutTexts finds. A control placed by coordinates grows to
 // the right; what lies right of its old right edge in the same parent moves
-// along, what spans that edge widens with it, and the parent grows, up to
-// the window. A window wider than the work area is not made. A splitter pane
-// takes the room its rows need from the other panes.
+// along, what spans that edge widens with it (a push button keeps its size
+// and moves), and the parent grows, up to the window. A window grows no
+// wider than the work area below the bar, and moves left where its frame
+// would leave it. A splitter pane takes the room its rows need from the
+// other panes.
 void FitTexts(QWidget* Window);
+
+// The widest inside a top-level window fitted to its texts may have: the
+// work area below the main bar, less the window's frame (before it is
+// framed, the bar's as the estimate).
+int TextFitWidthLimit(const QWidget* Window);
+
+// Makes the top-level Window Width wide (narrower too), no wider than
+// TextFitWidthLimit; a frame that would leave the work area at the right
+// moves left as far as it has to. For a window that fits itself to a text
+// it is opened with, and is smaller again after a long one.
+void FitWindowWidth(QWidget* Window, int Width);
 
 // From now on every top-level window of the program fits its texts when it
 // is shown, until it is given a place (KeepPlace, window_place.h): by the

@@ -1,14 +1,32 @@
 #include "dialogs/inv_sel_dlg.h"
 
+#include "desktop/text_fit.h"
+#include "desktop/window_activate.h"
 #include "desktop/window_place.h"
+#include "dialogs/elided_label.h"
 #include "dialogs/glyph_button.h"
 #include "project/vortalin_prj.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QScreen>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+// The width the window is made with; it opens at least as wide.
+constexpr int kWidth = 260;
+// Margins of the prompt and the list; the buttons' gaps and right margin.
+constexpr int kMargin = 8;
+constexpr int kGap = 5;
+// The buttons as made: OK starts at kOkLeft.
+constexpr int kButtonWidth = 85;
+constexpr int kOkLeft = kWidth - 2 * kButtonWidth - 2 * kGap;
+
+} // namespace
 
 TfrmInvSel::TfrmInvSel(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
@@ -17,28 +35,27 @@ TfrmInvSel::TfrmInvSel(QWidget* parent)
     setObjectName(QStringLiteral("frmInvSel"));
     setWindowTitle(QStringLiteral("Select Inverter"));
     setModal(false);
-    resize(260, 80);
+    resize(kWidth, 80);
 
-    Label1 = new QLabel(this);
+    Label1 = new TElidedLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(8, 6, 244, 16);
+    Label1->setGeometry(kMargin, 6, kWidth - 2 * kMargin, 16);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(8, 24, 244, 22);
+    ComboBox1->setGeometry(kMargin, 24, kWidth - 2 * kMargin, 22);
 
     OkButton = new TVarneGlyphButton(this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->SetGlyphKind(glOK);
     OkButton->setText(QStringLiteral("OK"));
     OkButton->setDefault(true);
-    OkButton->setGeometry(80, 54, 85, 25);
+    OkButton->setGeometry(kOkLeft, 54, kButtonWidth, 25);
     CancelButton = new TVarneGlyphButton(this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->SetGlyphKind(glCancel);
     CancelButton->setText(QStringLiteral("Cancel"));
     CancelButton->setAutoDefault(false);
-    CancelButton->setGeometry(170, 54, 85, 25);
+    CancelButton->setGeometry(kOkLeft + kButtonWidth + kGap, 54, kButtonWidth, 25);
 
     // Room for the buttons: the client grows to the OK button, and a
     // narrow client pulls both buttons in from its right edge.
@@ -105,6 +122,8 @@ bool TfrmInvSel::ShowSelect(const QString& Prompt, int16_t InvAdr, TOnInvSelect 
     FillList();
     if (!isVisible()) {
         modal_ = false;
+        fitToPrompt();
+        ComboBox1->setFocus();
         show();
     }
     return true;
@@ -123,6 +142,8 @@ int TfrmInvSel::SelectInv(const QString& Prompt, int16_t& InvAdr)
     if (isVisible())
         hide();
     FillList();
+    fitToPrompt();
+    ComboBox1->setFocus();
     modal_ = true;
     const int r = exec();
     modal_ = false;
@@ -157,9 +178,61 @@ void TfrmInvSel::OkClick()
 void TfrmInvSel::CancelClick()
 {
     if (modal_)
-        reject();
+        done(QDialog::Rejected);
     else if (CloseOnCancel)
-        close();
+        hide();
+}
+
+void TfrmInvSel::reject()
+{
+    CancelClick();
+}
+
+void TfrmInvSel::closeEvent(QCloseEvent* event)
+{
+    // The close box closes in any case, whatever CloseOnCancel says.
+    if (modal_)
+        done(QDialog::Rejected);
+    else
+        hide();
+    event->accept();
+}
+
+void TfrmInvSel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Opened from a list's key: the keyboard comes along (a window manager
+    // need not give a tool window the focus on its own).
+    if (!event->spontaneous())
+        ActivateWhenShown(this);
+}
+
+void TfrmInvSel::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The prompt and the list span the window; the buttons keep their size
+    // at its right edge.
+    const int w = width();
+    Label1->resize(w - 2 * kMargin, Label1->height());
+    ComboBox1->resize(w - 2 * kMargin, ComboBox1->height());
+    CancelButton->move(w - kGap - CancelButton->width(), CancelButton->y());
+    OkButton->move(CancelButton->x() - kGap - OkButton->width(), OkButton->y());
+}
+
+void TfrmInvSel::fitToPrompt()
+{
+    // A window the user has sized keeps its size; the prompt is cut in it.
+    if (PlaceKept(this))
+        return;
+    // The buttons and the list fit their texts at the width it was made
+    // with; then it is as wide as the prompt needs, no wider than the work
+    // area, and smaller again after a long one.
+    const int buttons = kOkLeft + OkButton->width() + kGap + CancelButton->width() + kGap;
+    FitWindowWidth(this, std::max(kWidth, buttons));
+    FitTexts(this);
+    const int prompt = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kMargin;
+    FitWindowWidth(this, std::max(width(), prompt));
+    CentreOnWorkArea(this);
 }
 
 void TfrmInvSel::SetOkText(const QString& t) { OkButton->setText(t); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/elided_label.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -7,7 +9,6 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class TVarneGlyphButton;
 class TVortalinPrj;
 
@@ -47,12 +48,23 @@ public:
     int16_t SelectedAdr() const { return selAdr_; }
     bool HasProject() const { return prjSet_; }
 
-    QLabel* Label1;
+    // The prompt: one longer than the work area allows is cut with an
+    // ellipsis and shown whole in the tool tip.
+    TElidedLabel* Label1;
     QComboBox* ComboBox1;
     TVarneGlyphButton* OkButton;
     TVarneGlyphButton* CancelButton;
 
+public slots:
+    void reject() override;  // Escape: the Cancel button's action
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitToPrompt();
     void FillList();
     void OkClick();
     void CancelClick();

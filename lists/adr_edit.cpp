@@ -1,7 +1,9 @@
 #include "lists/adr_edit.h"
 
+#include "desktop/text_fit.h"
 #include "desktop/window_activate.h"
 #include "desktop/window_place.h"
+#include "dialogs/elided_label.h"
 #include "dialogs/glyph_button.h"
 #include "lists/tool_editor_fit.h"
 
@@ -14,6 +16,18 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+namespace {
+
+// The width the editor is made with; it opens at least as wide.
+constexpr int kWidth = 350;
+// The description's margins; the buttons' gap and right margin.
+constexpr int kMargin = 4;
+constexpr int kButtonGap = 10;
+
+} // namespace
+
 TfrmAdrEdit::TfrmAdrEdit(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
 {
@@ -21,9 +35,8 @@ TfrmAdrEdit::TfrmAdrEdit(QWidget* parent)
     setWindowTitle(QStringLiteral("Address Editor"));
     setModal(false);
 
-    Label1 = new QLabel(this);
+    Label1 = new TElidedLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
 
     RadioButton1 = new QRadioButton(QStringLiteral("Direct"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -58,8 +71,8 @@ TfrmAdrEdit::TfrmAdrEdit(QWidget* parent)
     connect(OkButton, &QPushButton::clicked, this, &TfrmAdrEdit::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &TfrmAdrEdit::CancelClick);
 
-    resize(350, 134);
-    Label1->setGeometry(4, 4, 342, 16);
+    resize(kWidth, 134);
+    Label1->setGeometry(kMargin, 4, kWidth - 2 * kMargin, 16);
     RadioButton1->move(4, 26);
     Edit1->move(179, 24);
     RadioButton2->setGeometry(4, 50, 167, 20);
@@ -82,16 +95,29 @@ void TfrmAdrEdit::resizeEvent(QResizeEvent* event)
     const int w = width();
     const int half = w / 2 - 8;
     const int right = w / 2 + 4;
-    Label1->resize(w - 8, Label1->height());
+    Label1->resize(w - 2 * kMargin, Label1->height());
     RadioButton1->setGeometry(RadioButton1->x(), RadioButton1->y(), half, 20);
     Edit1->setGeometry(right, Edit1->y(), half, 22);
     ComboBox1->setGeometry(ComboBox1->x(), ComboBox1->y(), half, 22);
     ComboBox2->setGeometry(right, ComboBox2->y(), half, 22);
-    if (event->oldSize().isValid()) {
-        const int dw = w - event->oldSize().width();
-        OkButton->move(OkButton->x() + dw, OkButton->y());
-        CancelButton->move(CancelButton->x() + dw, CancelButton->y());
-    }
+    // The buttons keep their size at the right edge (a size given while
+    // hidden arrives without the old one).
+    CancelButton->move(w - kButtonGap - CancelButton->width(), CancelButton->y());
+    OkButton->move(CancelButton->x() - kButtonGap - OkButton->width(), OkButton->y());
+}
+
+void TfrmAdrEdit::fitToDescription()
+{
+    // A window the user has sized keeps its size; the description is cut in it.
+    if (PlaceKept(this))
+        return;
+    // The other controls fit their texts at the width it was made with;
+    // then it is as wide as the description needs, no wider than the work
+    // area, and smaller again after a long one.
+    FitWindowWidth(this, kWidth);
+    FitTexts(this);
+    const int text = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 2 * kMargin;
+    FitWindowWidth(this, std::max(width(), text));
 }
 
 void TfrmAdrEdit::placeOnce()
@@ -164,6 +190,7 @@ void TfrmAdrEdit::EditAddress(int InvAdr, const QString& Description, bool KeepO
     ChooseList();
     FillLists(InvAdr);
     if (!isVisible()) {
+        fitToDescription();
         placeOnce();
         show();
     }
@@ -183,6 +210,7 @@ int TfrmAdrEdit::EditAddressModal(int InvAdr, const QString& Description, int16_
     FillLists(InvAdr);
     // OK ends the modal call.
     OkButton->setEnabled(true);
+    fitToDescription();
     placeOnce();
     modal_ = true;
     setModal(true);

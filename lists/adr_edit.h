@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/elided_label.h"
 #include "lists/adr_edit_lists.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 class TVarneGlyphButton;
@@ -57,7 +57,9 @@ public:
     const TAdrEditLists& Lists() const { return lists_; }
     bool KeepOpen() const { return keepOpen_; }
 
-    QLabel* Label1;
+    // The description: one longer than the work area allows is cut with an
+    // ellipsis and shown whole in the tool tip.
+    TElidedLabel* Label1;
     QRadioButton* RadioButton1;
     QLineEdit* Edit1;
     QRadioButton* RadioButton2;
@@ -83,6 +85,7 @@ private:
     void OkClick();
     void CancelClick();
     void placeOnce();
+    void fitToDescription();
 
     TAdrEditLists lists_;
     TOnAddressEvent OnAddress;

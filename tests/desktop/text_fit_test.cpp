@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -122,6 +125,34 @@ TEST(TextFit, AControlThatMeasuresItselfIsFittedByItsOwnMargin)
         EXPECT_EQ(cuts[0].Needed, button->fontMetrics().horizontalAdvance(QStringLiteral("Read from the inverter")) + margin);
         FitTexts(&dlg);
         EXPECT_EQ(button->width(), cuts[0].Needed);
+    }
+}
+
+// A prompt above a right-aligned button grows: the button moves along at
+// its size, and neither the window nor the prompt passes the work area.
+TEST(TextFit, AGrowingPromptMovesTheButtonBelowAtItsSizeAndStaysInTheWorkArea)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const int words : {6, 60}) {
+        SCOPED_TRACE(words);
+        QDialog dlg;
+        dlg.resize(260, 80);
+        dlg.move(work.right() - 300, work.top() + 100);
+        auto* prompt = new QLabel(QStringLiteral("Conveyor pump ").repeated(words), &dlg);
+        prompt->setGeometry(8, 6, 244, 16);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dlg);
+        cancel->setGeometry(170, 54, 85, 25);
+        const int needed = prompt->sizeHint().width();
+        ASSERT_GT(needed, 244);
+
+        FitTexts(&dlg);
+        EXPECT_EQ(cancel->size(), QSize(85, 25));
+        EXPECT_EQ(dlg.width() - cancel->geometry().right(), 260 - 254);
+        EXPECT_LE(dlg.width(), TextFitWidthLimit(&dlg));
+        EXPECT_LE(dlg.geometry().right(), work.right());
+        EXPECT_LE(prompt->geometry().right(), dlg.width() - 1);
+        if (needed + 16 <= TextFitWidthLimit(&dlg))
+            EXPECT_EQ(prompt->width(), needed);
     }
 }
 

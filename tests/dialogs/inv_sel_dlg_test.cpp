@@ -1,15 +1,20 @@
 // The inverter choice offscreen, modal and as tool window.
 
+#include "desktop/max_placement.h"
+#include "desktop/text_fit.h"
 #include "dialogs/glyph_button.h"
 #include "dialogs/inv_sel_dlg.h"
 #include "project/vortalin_prj.h"
 
 #include "choice_dlg_support.h"
+#include "screen_size.h"
 #include "temp_dir.h"
 #include "screenshot.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -162,6 +167,67 @@ TEST_F(InvSelDlgTest, GeometryAndScreenshot)
     ASSERT_TRUE(f.ShowSelect(QStringLiteral("Umrichter für die Liste:"), 12, [](int16_t) {}));
     qeltest::saveScreenshot(f, "inv_sel_dlg.png");
     f.close();
+}
+
+// A bar at the top for the test's time: its frame is the estimate of the
+// choice's before that is framed, and the work area lies below it.
+struct ChoiceBar {
+    ChoiceBar()
+    {
+        window.setWindowTitle(QStringLiteral("Bar"));
+        window.setGeometry(0, 0, 400, 60);
+        window.show();
+        SetMaxPlacementBar(&window);
+    }
+    ~ChoiceBar() { SetMaxPlacementBar(nullptr); }
+    QWidget window;
+};
+
+// A work list saved under a long name, on a 1024 x 768 screen: its prompt
+// is cut with an ellipsis inside the work area, the buttons keep their size
+// in sight, and a short prompt after it gives the small window again.
+TEST_F(InvSelDlgTest, ALongPromptStaysInsideTheWorkAreaOfA1024x768ScreenAndAShortOneShrinksItAgain)
+{
+    if (!qeltest::onScreenOfSize(1024, 768))
+        return;
+    InstallTextFit();
+    const ChoiceBar bar;
+    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.window.frameGeometry());
+    ASSERT_TRUE(f.SetProject(&prj));
+    f.SetCancelText(QStringLiteral("Abbrechen"));
+    const QString name = QStringLiteral("Kesselpumpe Halle drei ").repeated(10).left(230);
+    const QString mid = name.left(60);
+    struct Shown {
+        int width;
+        bool cut;
+        QSize ok, cancel;
+    };
+    QList<Shown> shown;
+    for (const QString& prompt : {name, mid, QStringLiteral("pumpe.wr5")}) {
+        SCOPED_TRACE(prompt.size());
+        ASSERT_TRUE(f.ShowSelect(prompt, 12, [](int16_t) {}));
+        EXPECT_TRUE(work.contains(f.frameGeometry())) << f.frameGeometry().x() << ", " << f.frameGeometry().width();
+        EXPECT_EQ(f.CancelButton->geometry().right() + 1 + 5, f.width());
+        EXPECT_EQ(f.OkButton->geometry().right() + 1 + 5, f.CancelButton->x());
+        EXPECT_LE(f.Label1->geometry().right() + 1, f.width());
+        EXPECT_EQ(f.Label1->text(), prompt);
+        shown.append({f.width(), f.Label1->Elided(), f.OkButton->size(), f.CancelButton->size()});
+        if (prompt == name)
+            qeltest::saveScreenshot(f, "inv_sel_dlg_long.png");
+        f.close();
+    }
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].cut);
+    EXPECT_FALSE(shown[1].cut);
+    EXPECT_FALSE(shown[2].cut);
+    EXPECT_LT(shown[1].width, shown[0].width);
+    EXPECT_LT(shown[2].width, shown[1].width);
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.ok, shown[2].ok);
+        EXPECT_EQ(s.cancel, shown[2].cancel);
+    }
+    // "Abbrechen" may need more than the 85 pixels the window is made with.
+    EXPECT_LE(shown[2].cancel.width(), 2 * 85);
 }
 
 }  // namespace

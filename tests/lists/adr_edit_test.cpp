@@ -1,12 +1,15 @@
 // The address editor: lists and typed addresses headless on a sample
 // configuration, then the window driven by object name, modeless and modal.
 
+#include "desktop/max_placement.h"
+#include "desktop/text_fit.h"
 #include "desktop/window_modal.h"
 #include "dialogs/glyph_button.h"
 #include "lists/adr_edit.h"
 #include "project/vortalin_prj.h"
 #include "tools/cfgtool/cfg_source.h"
 
+#include "screen_size.h"
 #include "temp_dir.h"
 #include "screenshot.h"
 
@@ -14,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -386,6 +391,57 @@ TEST_F(AdrEditWindow, ModalCalls)
         EXPECT_FALSE(form.isVisible()) << c.name;
         EXPECT_TRUE(got.empty()) << c.name;
     }
+}
+
+// The scope asks for a channel's address modally, on a 1024 x 768 screen:
+// a long description is cut with an ellipsis inside the work area, the
+// buttons keep their size in sight, and a short one after it gives the
+// small window again.
+TEST_F(AdrEditWindow, ALongDescriptionStaysInsideTheWorkAreaOfA1024x768ScreenAndAShortOneShrinksItAgain)
+{
+    if (!qeltest::onScreenOfSize(1024, 768))
+        return;
+    InstallTextFit();
+    QWidget bar;  // its frame is the estimate of the editor's before that is framed
+    bar.setGeometry(0, 0, 400, 60);
+    bar.show();
+    SetMaxPlacementBar(&bar);
+    const QRect work = MaxPlacementFrame(QGuiApplication::primaryScreen()->availableGeometry(), bar.frameGeometry());
+    form.SetCancelText(QStringLiteral("Abbrechen"));
+    const QString longText = QStringLiteral("Parameter address CH A of the drive ").repeated(8).left(230);
+    struct Shown {
+        int width;
+        bool cut;
+        QRect ok, cancel;
+    };
+    QList<Shown> shown;
+    for (const QString& text : {longText, longText.left(60), QStringLiteral("CH A")}) {
+        SCOPED_TRACE(text.size());
+        whenModal([&] {
+            EXPECT_TRUE(work.contains(form.frameGeometry())) << form.frameGeometry().x() << ", " << form.frameGeometry().width();
+            EXPECT_LE(form.Label1->geometry().right() + 1, form.width());
+            shown.append({form.width(), form.Label1->Elided(), ok()->geometry(), cancel()->geometry()});
+            cancel()->click();
+        });
+        int16_t address = 0x0101;
+        EXPECT_EQ(form.EditAddressModal(3, text, address), 2);
+    }
+    SetMaxPlacementBar(nullptr);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].cut);
+    EXPECT_FALSE(shown[1].cut);
+    EXPECT_FALSE(shown[2].cut);
+    EXPECT_LT(shown[1].width, shown[0].width);
+    EXPECT_LT(shown[2].width, shown[1].width);
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.width);
+        EXPECT_EQ(s.ok.size(), shown[2].ok.size());
+        EXPECT_EQ(s.cancel.size(), shown[2].cancel.size());
+        // Side by side at the right edge, in sight.
+        EXPECT_EQ(s.cancel.right() + 1 + 10, s.width);
+        EXPECT_EQ(s.ok.right() + 1 + 10, s.cancel.x());
+    }
+    EXPECT_LE(shown[2].cancel.width(), 2 * 75);
 }
 
 TEST_F(AdrEditWindow, Screenshot)

@@ -42,6 +42,7 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTimer>
+#include <QtTest/QTest>
 
 using namespace listtest;
 
@@ -493,6 +494,53 @@ TEST_F(WrkEditWindow, DoubleClicksOpenTheEditorOfTheColumnAndEditorsFollowTheRow
     a->Core().Modified = false;
     a->close();
     EXPECT_EQ(setEd.OrgSel(), -1);
+}
+
+// F2 on a row opens the inverter choice with the keyboard: Down picks the
+// next inverter there (the list keeps its row), Return sets it on the row
+// (no value editor opens), Escape closes the choice.
+TEST_F(WrkEditWindow, F2OpensTheInverterChoiceWithTheKeyboard)
+{
+    TfrmInvSel invSel;
+    invSel.SetProject(&prj);
+    TfrmValEdit valEd;
+    tools->InvSel = &invSel;
+    tools->ValEdit = &valEd;
+    fill(*a);
+    a->show();
+    // Presses F2 in the list of the active work-list window and makes that
+    // window active again at once, as X11 may leave it: only the choice's
+    // own request brings the keyboard over.
+    // Whether the choice then has the keyboard, its list focused.
+    auto pressF2 = [&](int row) {
+        a->activateWindow();
+        if (!QTest::qWaitForWindowActive(a))
+            return false;
+        selectRows(*a, {row});
+        a->List()->setFocus();
+        QTest::keyClick(a->List(), Qt::Key_F2);
+        a->activateWindow();
+        return invSel.isVisible() && qeltest::waitUntil([&] {
+            return QApplication::activeWindow() == &invSel && QApplication::focusWidget() == invSel.ComboBox1;
+        });
+    };
+    ASSERT_TRUE(pressF2(0));
+    EXPECT_EQ(invSel.ComboBox1->currentText(), QStringLiteral("1   A"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(invSel.ComboBox1->currentText(), QStringLiteral("2   B"));
+    EXPECT_EQ(a->FocusedRow(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(invSel.isVisible());
+    EXPECT_FALSE(valEd.isVisible());
+    EXPECT_EQ(a->Core().Model().Item(0)->Inverter, 2);
+
+    ASSERT_TRUE(pressF2(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(invSel.isVisible());
+    EXPECT_EQ(a->Core().Model().Item(2)->Inverter, 2);
+    EXPECT_EQ(a->FocusedRow(), 2);
+    a->Core().Modified = false;
 }
 
 TEST_F(WrkEditWindow, PrintsToPdfAndShowsItsMenu)
