@@ -7,8 +7,8 @@
 
 #include "dialogs/main_form.h"
 #include "dialogs/window_file.h"
+#include "dialogs/window_tools.h"
 #include "lists/wrk_list_core.h"
-#include "lists/wrk_list_tools.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,7 +61,7 @@ public:
     QPointer<TDragDrop> DragDropObj;
     // The main form, which takes the window's operation slots, and the tool
     // windows it opens (shared with the manager's other windows).
-    std::shared_ptr<const TWrkListTools> Tools = std::make_shared<TWrkListTools>();
+    std::shared_ptr<const TWindowTools> Tools = std::make_shared<TWindowTools>();
     // A text of the manager (a TWrkListsText) that the window shows.
     void ApplyText(int Id, const QString& Text);
 

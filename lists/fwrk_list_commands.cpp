@@ -429,7 +429,7 @@ void TFWrkList::EditInverter()
 
 void TFWrkList::UpdateEditors(int Row)
 {
-    const TWrkListTools& t = *Tools;
+    const TWindowTools& t = *Tools;
     if (t.RemEdit && t.RemEdit->isVisible())
         editRemarkFor(Row);
     if (t.ValEdit && t.ValEdit->isVisible())

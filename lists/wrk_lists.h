@@ -10,8 +10,8 @@
 #include "config/lang_texts.h"
 #include "dialogs/context_item.h"
 #include "dialogs/operating_funcs.h"
+#include "dialogs/window_tools.h"
 #include "lists/list_interaction.h"
-#include "lists/wrk_list_tools.h"
 
 #include <QObject>
 #include <QPoint>
@@ -82,8 +82,8 @@ public:
     // The main form (it takes the windows' operation slots, and new windows
     // cascade below its bar) and the tool windows every work-list window
     // opens.
-    const TWrkListTools& Tools() const { return *tools_; }
-    void SetTools(std::shared_ptr<const TWrkListTools> Tools) { tools_ = std::move(Tools); }
+    const TWindowTools& Tools() const { return *tools_; }
+    void SetTools(std::shared_ptr<const TWindowTools> Tools) { tools_ = std::move(Tools); }
     int Language() const { return language_; }
     void SetLanguage(int Lang);
     QChar Separator() const { return separator_; }
@@ -173,7 +173,7 @@ private:
     QPointer<TVortalinPrj> project_;
     TVortalinClpBrd* clpBrd_ = nullptr;
     TDragDrop* dragDrop_ = nullptr;
-    std::shared_ptr<const TWrkListTools> tools_ = std::make_shared<TWrkListTools>();
+    std::shared_ptr<const TWindowTools> tools_ = std::make_shared<TWindowTools>();
     int language_ = 0;
     QChar separator_ = QChar(u'\0');
     bool showDecValue_ = false;

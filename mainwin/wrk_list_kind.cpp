@@ -6,7 +6,7 @@
 
 TWrkListKind::TWrkListKind(const TWindowTools& Tools)
 {
-    WrkLists->SetTools(std::make_shared<TWrkListTools>(Tools));
+    WrkLists->SetTools(std::make_shared<TWindowTools>(Tools));
 }
 
 QWidget* TWrkListKind::Show(int, int, const QString& FileName)

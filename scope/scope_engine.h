@@ -24,6 +24,7 @@
 class TVortalinPrj;
 class TVortalinText;
 class TCfgRec;
+struct TScopeFileImage;
 
 class TScopeEngine {
 public:
@@ -172,6 +173,24 @@ private:
     void offlineAnswer(const TRecTel& Rsp, int Tag);
     void commitOnline(uint16_t stamp);
     bool xyDuplicateOf(int a, int b) const;
+
+    // Loading a recording file, in its steps (scope_file.cpp).
+    // The recording in memory is saved or given up first; false: cancelled.
+    bool settleUnsaved();
+    // False (after its message) when the file cannot be opened.
+    bool readRecordingFile(const QString& Name, QByteArray& bytes);
+    // The inverter of a one-inverter file, asked for where the project has
+    // none of its configuration; false: the question was cancelled.
+    bool matchOneInverter(int CfgId, TScopeSetup& s, int& scopeInv);
+    // The inverter of each channel of a multi-inverter file.
+    void matchSlotInverters(int (&cfgs)[kScopeSlots], TScopeSetup& s, int& scopeInv);
+    // The file's recording becomes the scope's; a recording cut short, or
+    // one whose last save did not end, is not bound to its file.
+    void takeRecording(const TScopeSetup& s, const TScopeFileImage& img, int scopeInv, const QString& Name,
+                       bool shortRead, bool unfinishedSave);
+    // The load's end: the message of a file cut short, the screen brought up
+    // to date; 0 when the file was taken.
+    int endLoad(const QString& Name, const TScopeFileImage& img, bool shortRead, bool shortHeader, bool taken);
 
     QPointer<TScheduler> sched_;  // may go before the engine
     TSchClient client_;

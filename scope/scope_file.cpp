@@ -328,83 +328,17 @@ int TScopeEngine::FindInverterByCfg(int CfgId)
     return -1;
 }
 
-int TScopeEngine::LoadFromFile(const QString& Name)
+namespace {
+// The scope's setup with the file's slot records in it, in range; the
+// configuration number of each slot of a multi-inverter file goes to cfgs.
+TScopeSetup setupOfFile(const TScopeSetup& base, const TScopeFileImage& img, int (&cfgs)[kScopeSlots])
 {
-    FileRefused = false;
-    while (Unsaved) {
-        const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 24), sbYesNoCancel, Title, 4, QString(),
-                                           QString(), QString(), 0, 2);
-        if (r == 0)
-            SaveToFile(QString());
-        else if (r == 1)
-            Unsaved = false;
-        else
-            return 1;
-    }
-    if (!QFileInfo::exists(Name))
-        return 1;
-    // The file replaces the recording: one still running ends first.
-    Stop();
-    Screen->Busy(true);
-    QFile f(Name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Screen->Busy(false);
-        FileRefused = true;
-        Interaction->Message(LangLookup::Lines(Texts, 0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
-        return 1;
-    }
-    const QByteArray bytes = f.readAll();
-    f.close();
-
-    TScopeFileImage img;
-    const TScopeFileResult res = ParseScopeFile(QByteArrayView(bytes), img);
-    // Kept for the layout when the file is damaged as well as when it is
-    // taken whole; a file whose inverter question is cancelled is not.
-    if (res != sfOk)
-        ReadFrom = Name;
-    bool taken = false;
-    bool shortRead = res == sfShortData;
-    auto finish = [&] {
-        Screen->Busy(false);
-        // A header cut short is the file's fault whatever the project holds,
-        // as a file of another kind is.
-        if ((shortRead && inProject(ScopeInv)) || res == sfShortHeader) {
-            QStringList lines = LangLookup::Lines(Texts, 0, 29);
-            lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
-                                      QString::number(img.SamplesAnnounced));
-            Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
-        }
-        if (inProject(ScopeInv)) {
-            CheckChannels();
-            FileLoading = false;
-            Screen->RedrawAll();
-            Screen->CaptionChanged();
-            if (client_.Registered()) {
-                client_.SetState(SchedState);
-                sched_->ItemChanged(SchedSlot());
-            }
-            Screen->FileChanged();
-        }
-        FileLoading = false;
-        return taken ? 0 : 1;
-    };
-    if (res == sfBadMagic || res == sfBadHeader) {
-        FileRefused = true;
-        Interaction->Message(LangLookup::Lines(Texts, 0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
-        return finish();
-    }
-    if (res == sfShortHeader) {
-        FileRefused = true;
-        return finish();
-    }
-
-    // The file's slots, in range.
-    TScopeSetup s = Setup;
+    TScopeSetup s = base;
     s.TimeBase() = img.TimeBase;
-    int cfgs[kScopeSlots] = {};
     for (int k = 0; k < kScopeSlots; ++k) {
         TScopeChannel& c = s.Chan[k];
         const int32_t* v = img.Slot[k];
+        cfgs[k] = 0;
         c.Address = int16_t(v[0]);
         if (img.Multi) {
             cfgs[k] = v[1] & 0xFFFF;
@@ -422,53 +356,89 @@ int TScopeEngine::LoadFromFile(const QString& Name)
         c.Para = nullptr;
     }
     s.Clamp();
+    return s;
+}
+} // namespace
 
-    FileLoading = true;
-    int scopeInv = ScopeInv;
-    if (!img.Multi) {
-        if (!(inProject(scopeInv) && cfgNumber(Project, scopeInv) == img.CfgId)) {
-            const int r = FindInverterByCfg(img.CfgId);
-            if (r == -2)
-                return finish();  // cancelled: nothing of the file is taken
-            if (r >= 0)
+bool TScopeEngine::settleUnsaved()
+{
+    while (Unsaved) {
+        const int r = Interaction->Message(LangLookup::Lines(Texts, 0, 24), sbYesNoCancel, Title, 4, QString(),
+                                           QString(), QString(), 0, 2);
+        if (r == 0)
+            SaveToFile(QString());
+        else if (r == 1)
+            Unsaved = false;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool TScopeEngine::readRecordingFile(const QString& Name, QByteArray& bytes)
+{
+    QFile f(Name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Screen->Busy(false);
+        FileRefused = true;
+        Interaction->Message(LangLookup::Lines(Texts, 0, 29), sbOk, Title, 2, Name, QString::number(IoOpenErrorCode(Name, false)), QString(), 0, -1);
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
+bool TScopeEngine::matchOneInverter(int CfgId, TScopeSetup& s, int& scopeInv)
+{
+    if (!(inProject(scopeInv) && cfgNumber(Project, scopeInv) == CfgId)) {
+        const int r = FindInverterByCfg(CfgId);
+        if (r == -2)
+            return false;
+        if (r >= 0)
+            scopeInv = r;
+    }
+    for (TScopeChannel& c : s.Chan)
+        c.Inverter = int16_t(scopeInv);
+    return true;
+}
+
+void TScopeEngine::matchSlotInverters(int (&cfgs)[kScopeSlots], TScopeSetup& s, int& scopeInv)
+{
+    std::set<int> declined;
+    for (int k = 0; k < kScopeChannels; ++k) {
+        TScopeChannel& c = s.Chan[k];
+        if (declined.count(cfgs[k]))
+            continue;
+        if (inProject(c.Inverter) && cfgNumber(Project, c.Inverter) == cfgs[k])
+            continue;
+        const int r = FindInverterByCfg(cfgs[k]);
+        if (r == -2)
+            break;
+        if (r >= 0) {
+            c.Inverter = int16_t(r);
+            if (k == 0)
                 scopeInv = r;
+            continue;
         }
-        for (TScopeChannel& c : s.Chan)
-            c.Inverter = int16_t(scopeInv);
-    } else {
-        std::set<int> declined;
-        for (int k = 0; k < kScopeChannels; ++k) {
-            TScopeChannel& c = s.Chan[k];
-            if (declined.count(cfgs[k]))
-                continue;
-            if (inProject(c.Inverter) && cfgNumber(Project, c.Inverter) == cfgs[k])
-                continue;
-            const int r = FindInverterByCfg(cfgs[k]);
-            if (r == -2)
-                break;
-            if (r >= 0) {
-                c.Inverter = int16_t(r);
-                if (k == 0)
-                    scopeInv = r;
-                continue;
-            }
-            // Declined: later channels of that number take the scope's own
-            // configuration; without one they count as declined too.
-            if (inProject(scopeInv)) {
-                for (int j = k + 1; j < kScopeChannels; ++j)
-                    if (cfgs[j] == cfgs[k])
-                        cfgs[j] = cfgNumber(Project, scopeInv);
-            } else {
-                declined.insert(cfgs[k]);
-            }
+        // Declined: later channels of that number take the scope's own
+        // configuration; without one they count as declined too.
+        if (inProject(scopeInv)) {
+            for (int j = k + 1; j < kScopeChannels; ++j)
+                if (cfgs[j] == cfgs[k])
+                    cfgs[j] = cfgNumber(Project, scopeInv);
+        } else {
+            declined.insert(cfgs[k]);
         }
     }
+}
 
-    // Commit.
+void TScopeEngine::takeRecording(const TScopeSetup& s, const TScopeFileImage& img, int scopeInv, const QString& Name,
+                                 bool shortRead, bool unfinishedSave)
+{
     ScopeInv = scopeInv;
-    for (int k = 0; k < kScopeChannels; ++k)
-        s.Chan[k].Invisible = 0;
     Setup = s;
+    for (int k = 0; k < kScopeChannels; ++k)
+        Setup.Chan[k].Invisible = 0;
     LastIndex = kScopeLastIndex;
     RecTime = 0;
     for (size_t i = 0; i < img.Samples.size(); ++i) {
@@ -485,11 +455,79 @@ int TScopeEngine::LoadFromFile(const QString& Name)
     // A recording cut short is shown but not bound to its file: Save asks
     // for a name rather than writing the shorter recording over it. So is
     // one whose last save did not end, which may be cut anywhere.
-    const QString copy = FindSaveCopy(Name);
-    FileName = shortRead || !copy.isEmpty() ? QString() : Name;
+    FileName = shortRead || unfinishedSave ? QString() : Name;
     ReadFrom = Name;
-    taken = true;
-    const bool shown = finish() == 0;
+}
+
+int TScopeEngine::endLoad(const QString& Name, const TScopeFileImage& img, bool shortRead, bool shortHeader,
+                          bool taken)
+{
+    Screen->Busy(false);
+    // A header cut short is the file's fault whatever the project holds,
+    // as a file of another kind is.
+    if ((shortRead && inProject(ScopeInv)) || shortHeader) {
+        QStringList lines = LangLookup::Lines(Texts, 0, 29);
+        lines << FileReason::Text(Texts, img.ShortReason, QString::number(img.SamplesRead),
+                                  QString::number(img.SamplesAnnounced));
+        Interaction->Message(lines, sbOk, Title, 2, Name, QString::number(kIoReadError), QString(), 0, -1);
+    }
+    if (inProject(ScopeInv)) {
+        CheckChannels();
+        FileLoading = false;
+        Screen->RedrawAll();
+        Screen->CaptionChanged();
+        if (client_.Registered()) {
+            client_.SetState(SchedState);
+            sched_->ItemChanged(SchedSlot());
+        }
+        Screen->FileChanged();
+    }
+    FileLoading = false;
+    return taken ? 0 : 1;
+}
+
+int TScopeEngine::LoadFromFile(const QString& Name)
+{
+    FileRefused = false;
+    if (!settleUnsaved() || !QFileInfo::exists(Name))
+        return 1;
+    // The file replaces the recording: one still running ends first.
+    Stop();
+    Screen->Busy(true);
+    QByteArray bytes;
+    if (!readRecordingFile(Name, bytes))
+        return 1;
+
+    TScopeFileImage img;
+    const TScopeFileResult res = ParseScopeFile(QByteArrayView(bytes), img);
+    const bool shortRead = res == sfShortData;
+    const bool shortHeader = res == sfShortHeader;
+    // Kept for the layout when the file is damaged as well as when it is
+    // taken whole; a file whose inverter question is cancelled is not.
+    if (res != sfOk)
+        ReadFrom = Name;
+    if (res == sfBadMagic || res == sfBadHeader) {
+        FileRefused = true;
+        Interaction->Message(LangLookup::Lines(Texts, 0, 25), sbOk, Title, 2, Name, QString(), QString(), 0, -1);
+        return endLoad(Name, img, shortRead, shortHeader, false);
+    }
+    if (shortHeader) {
+        FileRefused = true;
+        return endLoad(Name, img, shortRead, shortHeader, false);
+    }
+
+    int cfgs[kScopeSlots];
+    TScopeSetup s = setupOfFile(Setup, img, cfgs);
+    FileLoading = true;
+    int scopeInv = ScopeInv;
+    if (img.Multi)
+        matchSlotInverters(cfgs, s, scopeInv);
+    else if (!matchOneInverter(img.CfgId, s, scopeInv))
+        return endLoad(Name, img, shortRead, shortHeader, false);  // cancelled: nothing of the file is taken
+
+    const QString copy = FindSaveCopy(Name);
+    takeRecording(s, img, scopeInv, Name, shortRead, !copy.isEmpty());
+    const bool shown = endLoad(Name, img, shortRead, shortHeader, true) == 0;
     if (!copy.isEmpty())
         Interaction->Message(FileReason::InterruptedSaveLines(Texts, Name, copy), sbOk, Title, 2, Name, QString(),
                              QString(), 0, -1);

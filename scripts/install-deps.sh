@@ -12,10 +12,12 @@ packages=(
   clang libfuzzer-14-dev xxd
 )
 
+# Matched in the shell: a grep a package made every build wait a second or
+# more on a loaded machine.
 missing=()
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+installed=$'\n'$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)$'\n'
 for p in "${packages[@]}"; do
-  grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
+  [[ $installed == *$'\n'"$p install ok installed"$'\n'* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -53,8 +53,15 @@ region_look() { "$region_python" -I -S -c "$region_py" look "$@"; }
 
 # The interpreter itself, found once, started without site packages: a
 # version manager's python3 in front of it takes a third of a second to
-# start, too long for a look a wait takes again and again.
-region_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) || region_python=python3
+# start (seconds on a loaded machine), too long for a look a wait takes
+# again and again. The pictures' conversion and the scripts' tests use it
+# too. $QEL_PYTHON, where set, names it already; set here, it saves the
+# scripts this one starts (a check run again in its own X server) the
+# search.
+region_python=${QEL_PYTHON:-}
+[ -n "$region_python" ] || region_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) ||
+  region_python=python3
+export QEL_PYTHON=$region_python
 
 region_py='
 import array, collections, hashlib, struct, sys
@@ -99,7 +106,7 @@ sys.exit(0 if len(counts) > 1 and share < 0.5 else 1)
 # program beyond python3; with $3 "trim" the black rows below the lowest
 # window are left out.
 xwd_to_png() {
-  python3 - "$@" <<'PY'
+  "$region_python" -I -S - "$@" <<'PY'
 import struct, sys, zlib
 src, dst, trim = sys.argv[1], sys.argv[2], sys.argv[3:] == ["trim"]
 data = open(src, "rb").read()

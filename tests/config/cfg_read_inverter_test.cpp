@@ -268,52 +268,62 @@ TEST_F(CfgReadTest, AlreadyLoadedNumberTakesExactlyOneRequest)
     EXPECT_EQ(sel->GetRetryCnt(), 3);
 }
 
-TEST_F(CfgReadTest, RefusalsFailOrAreSkippedWhereAllowed)
+namespace {
+
+// A refusal of the sample inverter: the parameter and service it refuses,
+// with what error, and the read's LastError (0: the read succeeds).
+struct Refusal {
+    const char* name;
+    uint16_t par;
+    int service;
+    int error;
+    int lastError;
+};
+
+const Refusal kRefusals[] = {
+    {"ParameterInTheMiddleRefusesItsAttributes", 0x0203, 4, 5, 5},
+    {"GroupAnswersError5", 0x0300, 10, 5, 5},
+    {"GroupNotAvailableIsSkipped", 0x0300, 10, 2, 0},
+    {"ParameterNotAvailableIsSkipped", 0x0105, 2, 13, 0},
+    {"ConfigurationNumberRefused", 0x160F, QelService::Plain, 4, 4},
+    {"TypeNameNotAvailable", 0x0002, 0, 2, 0},
+};
+
+// Each refusal reads a whole configuration over the line: a case of its
+// own, so that they run side by side.
+class CfgRefusalTest : public CfgReadTest, public ::testing::WithParamInterface<Refusal> {};
+
+} // namespace
+
+TEST_P(CfgRefusalTest, FailsOrIsSkippedWhereAllowed)
 {
-    struct Case {
-        const char* what;
-        uint16_t par;
-        int service;
-        int error;
-        int lastError;  // 0: the read succeeds
-    };
-    const Case cases[] = {
-        {"parameter in the middle refuses its attributes", 0x0203, 4, 5, 5},
-        {"group answers error 5", 0x0300, 10, 5, 5},
-        {"group not available is skipped", 0x0300, 10, 2, 0},
-        {"parameter not available is skipped", 0x0105, 2, 13, 0},
-        {"configuration number refused", 0x160F, QelService::Plain, 4, 4},
-        {"type name not available", 0x0002, 0, 2, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        sim.removeInverter(kAddr);
-        auto inv = addSample(21);
-        inv->setRefusal(c.par, c.service, c.error);
-        progress = {};
-        const int index = list.ReadFromInverter(kAddr, *sel, true);
-        EXPECT_EQ(sel->GetRetryCnt(), 3);
-        EXPECT_EQ(progress.starts, progress.finishes);
-        if (c.lastError != 0) {
-            EXPECT_EQ(index, -1);
-            EXPECT_EQ(list.LastError, c.lastError);
-            EXPECT_EQ(list.Count(), 0);
-            continue;
-        }
-        ASSERT_GE(index, 0) << "error " << list.LastError;
-        const TCfgRec* cfg = list.GetCfg(index);
-        if (c.service == 10) {
-            EXPECT_EQ(cfg->GrpList.FindGroup(0x0300), nullptr);
-        }
-        if (c.service == 2) {
-            EXPECT_EQ(cfg->FindPara(c.par), nullptr);
-        }
-        if (c.par == 0x0002 && c.service == 0) {
-            EXPECT_EQ(cfg->TypeName, QStringLiteral("No Type"));
-        }
-        list.Delete(index);
+    const Refusal& c = GetParam();
+    auto inv = addSample(21);
+    inv->setRefusal(c.par, c.service, c.error);
+    const int index = list.ReadFromInverter(kAddr, *sel, true);
+    EXPECT_EQ(sel->GetRetryCnt(), 3);
+    EXPECT_EQ(progress.starts, progress.finishes);
+    if (c.lastError != 0) {
+        EXPECT_EQ(index, -1);
+        EXPECT_EQ(list.LastError, c.lastError);
+        EXPECT_EQ(list.Count(), 0);
+        return;
+    }
+    ASSERT_GE(index, 0) << "error " << list.LastError;
+    const TCfgRec* cfg = list.GetCfg(index);
+    if (c.service == 10) {
+        EXPECT_EQ(cfg->GrpList.FindGroup(0x0300), nullptr);
+    }
+    if (c.service == 2) {
+        EXPECT_EQ(cfg->FindPara(c.par), nullptr);
+    }
+    if (c.par == 0x0002 && c.service == 0) {
+        EXPECT_EQ(cfg->TypeName, QStringLiteral("No Type"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CfgRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
 
 TEST_F(CfgReadTest, AccessHeaderValueAndItsDefault)
 {

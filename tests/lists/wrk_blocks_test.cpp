@@ -27,7 +27,7 @@ struct WrkBlocks : qeltest::TempDirTest {
         w->Core().Project = &prj;
         w->Core().SetInteraction(ui);
         mainForm.OnSetPrgOpFuncs = [this](PTOperatingFuncs f) { handed.push_back(f && f->Filled(osCopy)); };
-        auto tools = std::make_shared<TWrkListTools>();
+        auto tools = std::make_shared<TWindowTools>();
         tools->MainForm = &mainForm;
         w->Tools = tools;
         tester = std::make_unique<QAbstractItemModelTester>(&model(),

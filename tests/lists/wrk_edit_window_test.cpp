@@ -11,7 +11,7 @@
 #include "lists/set_edit.h"
 #include "lists/adr_edit.h"
 #include "lists/val_edit.h"
-#include "lists/wrk_list_tools.h"
+#include "dialogs/window_tools.h"
 #include "fake_main_form.h"
 #include "wrk_fixture.h"
 
@@ -152,7 +152,7 @@ struct WrkEditWindow : qeltest::TempDirTest {
     TVortalinClpBrd clp;
     TDragDrop dd;
     // The tool windows the test's windows open.
-    std::shared_ptr<TWrkListTools> tools = std::make_shared<TWrkListTools>();
+    std::shared_ptr<TWindowTools> tools = std::make_shared<TWindowTools>();
     std::shared_ptr<ScriptedListUi> ui = std::make_shared<ScriptedListUi>();
     qeltest::TFakeMainForm mainForm;
     std::vector<int> handed;

@@ -45,7 +45,7 @@ TEST_F(WrkListsTest, SlotsCaptionsAndPositions)
 {
     qeltest::TFakeMainForm mainForm;
     mainForm.Bar = QRect(10, 0, 800, 60);
-    auto tools = std::make_shared<TWrkListTools>();
+    auto tools = std::make_shared<TWindowTools>();
     tools->MainForm = &mainForm;
     mgr.SetTools(tools);
     std::vector<TFWrkList*> w;

@@ -19,7 +19,7 @@
 #include "lists/fwrk_list_view.h"
 #include "lists/set_edit.h"
 #include "lists/val_edit.h"
-#include "lists/wrk_list_tools.h"
+#include "dialogs/window_tools.h"
 #include "lists/wrk_lists.h"
 #include "mainwin/file_kind.h"
 #include "mainwin/prj_load_message.h"
@@ -574,7 +574,7 @@ TEST_F(OpenFiles, WorkListsOpenTheProgramsEditorsForTheirRows)
     main->NewWorkBtn->click();
     TFWrkList* w = WrkLists->Window(0);
     ASSERT_NE(w, nullptr);
-    const std::shared_ptr<const TWrkListTools> tools = w->Tools;
+    const std::shared_ptr<const TWindowTools> tools = w->Tools;
     EXPECT_EQ(tools->InvSel.data(), main->InvSel);
     auto row = std::make_shared<TWrkListItem>();
     row->Inverter = 1;

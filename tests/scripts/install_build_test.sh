@@ -34,6 +34,11 @@ fi
 [ "$FAKE_STATUS" = 0 ] || echo "E: Unable to locate package $FAKE_MISSING" >&2
 exit "$FAKE_STATUS"
 FAKE
+# sleep: the pauses between lock attempts pass at once, each logged.
+cat >"$tmp/bin/sleep" <<'FAKE'
+#!/usr/bin/env bash
+echo "$1" >>"$FAKE_LOG.pauses"
+FAKE
 cat >"$tmp/bin/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "$*" >>"$FAKE_LOG"
@@ -42,13 +47,14 @@ chmod +x "$tmp/bin/"*
 
 # Install cases: calls that find the lock held, the final status of
 # apt-get, the script's expected status, apt-get calls, whether it says it
-# waits.
+# waits, its pauses in seconds (- none).
 n=0
-for c in "0 0 0 2 no" "3 0 0 5 yes" "1 100 100 2 yes" "0 100 100 1 no"; do
-  read -r locked final expected calls waits <<<"$c"
+for c in "0 0 0 2 no -" "3 0 0 5 yes 0.2,0.4,0.8" "1 100 100 2 yes 0.2" "0 100 100 1 no -"; do
+  read -r locked final expected calls waits pauses <<<"$c"
   n=$((n + 1))
   log=$tmp/apt$n.log
   : >"$log"
+  : >"$log.pauses"
   status=0
   PATH=$tmp/bin:$PATH FAKE_MISSING=xvfb FAKE_LOCKED=$locked FAKE_STATUS=$final FAKE_LOG=$log \
     bash "$src/scripts/install-deps.sh" >"$tmp/out$n" 2>&1 || status=$?
@@ -60,6 +66,8 @@ for c in "0 0 0 2 no" "3 0 0 5 yes" "1 100 100 2 yes" "0 100 100 1 no"; do
   else
     [ "$said" = 0 ] || fail "install, $locked locked calls: says it waits"
   fi
+  got=$(paste -sd, "$log.pauses")
+  [ "${got:--}" = "$pauses" ] || fail "install, $locked locked calls: paused ${got:-never}, not $pauses"
   [ "$final" = 0 ] || grep -q "Unable to locate package" "$tmp/out$n" || fail "install: apt-get's error is not shown"
   [ "$expected" != 0 ] || grep -q "install -y .*xvfb" "$log" || fail "install: xvfb is not installed: $(cat "$log")"
 done

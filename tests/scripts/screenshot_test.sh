@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 # a line. Each picture is 3 x 4: two rows of colours (one pixel black), then
 # two black rows.
 cases=("32 0 8" "24 1 0" "32 1 4")
-python3 - "$tmp" "${cases[@]}" <<'PY'
+"$region_python" -I -S - "$tmp" "${cases[@]}" <<'PY'
 import struct, sys
 rows = [[0xFF0000, 0x00FF00, 0x0000FF], [0x123456, 0x000000, 0xFEDCBA], [0] * 3, [0] * 3]
 name = b"test\0"
@@ -32,7 +32,7 @@ done
 looks_failed=0
 for n in "${!cases[@]}"; do
   # The same picture with its last coloured pixel (at 2,1) changed.
-  python3 - "$tmp/$n.xwd" "$tmp/$n-changed.xwd" <<'PY'
+  "$region_python" -I -S - "$tmp/$n.xwd" "$tmp/$n-changed.xwd" <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
 f = struct.unpack(">25I", data[:100])
@@ -53,7 +53,7 @@ PY
 done
 [ $looks_failed = 0 ]
 
-python3 - "$tmp" "${cases[@]}" <<'PY'
+"$region_python" -I -S - "$tmp" "${cases[@]}" <<'PY'
 import struct, sys, zlib
 def pixels(path):
     d = open(path, "rb").read()
