@@ -12,6 +12,8 @@
 
 #include "alt_letter.h"
 #include "modal.h"
+#include "platform/codepage.h"
+#include "srb_builder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,6 +215,52 @@ TEST_F(QuitTest, SettingsThatCouldNotBeWrittenAreSaidOnceWithTheStoreAndTheReaso
     EXPECT_EQ(m.Icon, int(icError));
     endMain();
     EXPECT_EQ(registryBytes(), before);
+}
+
+// An older translation without the texts of the Quit (section 12): every
+// text of both messages is what the one lookup gives, the missing ones "???"
+// as the caption beside them in English, never the built-in German.
+TEST_F(QuitTest, AMissingSectionReadsQuestionMarksInEveryTextOfBothMessages)
+{
+    const QString lng = appPath() + QStringLiteral("lngproge.srb");
+    TVortalinText full;
+    full.SetVersion(5);
+    ASSERT_TRUE(full.LoadFromFile(lng));
+    qeltest::SrbBuilder older;
+    for (int s = 0; s < 12; ++s)
+        for (int i = 0; i < full.SectionSize(s); ++i) {
+            qeltest::SrbBuilder::Entry e;
+            for (const QString& line : *full.GetStrings(s, i))
+                e.push_back(toCodePage(line, CodePage::Cp1252));
+            older.sections[s].push_back(e);
+        }
+    QFile f(lng);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(older.build());
+    f.close();
+
+    const QString file = demoProject();
+    start(file);
+    ASSERT_TRUE(main->Shown);
+    ASSERT_FALSE(LangTexts->HasSection(12));
+    readOnly(file);
+    SetSaveFault([file, this](const QString& f) { return f == file || f == registryPath() ? EROFS : 0; });
+    ProgCfg->Din.TimeOut = 300;
+    ProgCfg->Modified = true;
+    Project->Modified = true;
+    ui->messages.clear();
+    ui->messageAnswers = {0, 0, 1};  // settings: OK; save: Yes; the question: quit without saving
+
+    main->MenuQuit1->trigger();
+    ASSERT_EQ(ui->messages.size(), 3u);
+    const QString none = QStringLiteral("???");
+    const ShownMessage& settings = ui->messages[0];
+    EXPECT_EQ(settings.Msg, (QStringList{none, LangLookup::Text(LangTexts, 11, 2)}));
+    const ShownMessage& q = ui->messages[2];
+    EXPECT_EQ(q.Msg, QStringList{none});
+    EXPECT_EQ(q.Buttons, (QStringList{QStringLiteral("3???"), QStringLiteral("4???")}));
+    EXPECT_EQ(q.Title, QStringLiteral("Save project"));
+    endMain();
 }
 
 } // namespace
