@@ -133,11 +133,12 @@ int TUserDlg::Execute()
     const QMargins frame = EstimatedFrameMargins(&window);
     const int frameWidth = frame.left() + frame.right();
     const QRect work = screen ? screen->availableGeometry() : screenRect;
-    // Without a close box the caption is a strip of the window's own.
-    TCaptionStrip* strip = closeBox ? nullptr : new TCaptionStrip(title_, font_, &window);
-    const int stripHeight = strip ? strip->StripHeight() : 0;
-    in.titleWidth = strip ? std::min(strip->WidthNeeded(), work.width() - frameWidth)
-                          : std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
+    // The caption is a strip of the window's own, with the close box where
+    // there is one: a window manager's title bar would add its minimise and
+    // maximise buttons (openbox does whatever the window asks).
+    auto* strip = new TCaptionStrip(title_, font_, closeBox, &window);
+    const int stripHeight = strip->StripHeight();
+    in.titleWidth = std::min(strip->WidthNeeded(), work.width() - frameWidth);
     // Never taller or wider than the work area below the bar (it opens
     // there): a long text scrolls.
     const QWidget* bar = MaxPlacementBar();
@@ -162,16 +163,14 @@ int TUserDlg::Execute()
 
     const TLabelMeasure measure(font_, label);
     TUserMsgLayout layout = LayoutUserMsg(in, measure);
-    if (strip) {
-        // Everything moves down below the caption.
-        const QPoint down(0, stripHeight);
-        layout.picture.translate(down);
-        (layout.scrolls ? layout.textArea : layout.label).translate(down);
-        for (QRect& r : layout.buttons)
-            r.translate(down);
-        layout.client.rheight() += stripHeight;
-        strip->setGeometry(0, 0, layout.client.width(), stripHeight);
-    }
+    // Everything moves down below the caption.
+    const QPoint down(0, stripHeight);
+    layout.picture.translate(down);
+    (layout.scrolls ? layout.textArea : layout.label).translate(down);
+    for (QRect& r : layout.buttons)
+        r.translate(down);
+    layout.client.rheight() += stripHeight;
+    strip->setGeometry(0, 0, layout.client.width(), stripHeight);
 
     if (in.hasPicture) {
         auto* image = new QLabel(&window);

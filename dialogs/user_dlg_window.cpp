@@ -30,11 +30,11 @@ void TUserDlgWindow::reject()
 
 void TUserDlgWindow::showEvent(QShowEvent* event)
 {
-    // Without a cancel button nothing but a button may close the window: no
-    // close box. A window manager draws one on every title bar it draws, so
-    // the window has a border only and shows its caption itself.
-    if (!hasCancel())
-        SetX11BorderOnly(this);
+    // A window manager draws a close box on every title bar it draws, and
+    // minimise and maximise buttons as it likes: the window has a border
+    // only and shows its caption, and its close box where it has a cancel,
+    // itself.
+    SetX11BorderOnly(this);
     QDialog::showEvent(event);
     if (valid(default_))
         buttons_[default_]->setFocus();
