@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "desktop/max_placement.h"
-#include "desktop/text_fit.h"
 #include "desktop/window_place.h"
 #include "dialogs/caption_strip.h"
 #include "dialogs/glyph_button.h"
