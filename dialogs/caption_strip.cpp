@@ -2,9 +2,26 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWindow>
+
+namespace {
+
+// The close box's cross in the caption's own text colour.
+QPixmap closeCross(int side, const QColor& colour)
+{
+    QPixmap cross(side, side);
+    cross.fill(Qt::transparent);
+    QPainter p(&cross);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2));
+    p.drawLine(QPointF(1, 1), QPointF(side - 1, side - 1));
+    p.drawLine(QPointF(1, side - 1), QPointF(side - 1, 1));
+    return cross;
+}
+
+} // namespace
 
 TCaptionStrip::TCaptionStrip(const QString& title, const QFont& font, bool closeBox, QWidget* parent)
     : QLabel(parent)
@@ -24,7 +41,8 @@ TCaptionStrip::TCaptionStrip(const QString& title, const QFont& font, bool close
     if (closeBox) {
         close_ = new QToolButton(this);
         close_->setObjectName(QStringLiteral("btnClose"));
-        close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+        close_->setIcon(closeCross(StripHeight() / 2, palette().color(QPalette::WindowText)));
+        close_->setIconSize(QSize(StripHeight() / 2, StripHeight() / 2));
         close_->setAutoRaise(true);
         // The keyboard stays with the message's buttons.
         close_->setFocusPolicy(Qt::NoFocus);
