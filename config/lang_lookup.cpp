@@ -64,10 +64,9 @@ std::vector<std::pair<int, int>> BuiltInKeys(TLangProgram Program)
 
 const QStringList* Entry(const TVortalinText* Texts, int Section, int Index)
 {
-    if (Texts) {
+    if (Texts && Texts->Loaded()) {
         const QStringList* loaded = Texts->GetStrings(Section, Index);
-        if (loaded && !loaded->isEmpty())
-            return loaded;
+        return loaded && !loaded->isEmpty() ? loaded : nullptr;
     }
     return BuiltIn(Texts ? Texts->Program() : TLangProgram::Halvorn, Section, Index);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The one way both programs read their texts: by (section, index) from the
-// loaded language texts. Where those lack a text (no store yet, or an older or
-// a user's own translation without the key), the program's built-in German
-// text stands in, so a message never loses its words; only a key that neither
-// holds reads "???". The built-in texts are the German language sources
+// loaded language texts. A key the loaded file lacks (an older or a user's own
+// translation) reads "???", as does a key no text holds. Before any language
+// file is loaded (no store yet, or nothing loaded into it) the program's
+// built-in German texts stand in: the German language sources
 // (data/lang/*-de.lng), compiled in, so they hold every key the programs use.
 
 #include <QString>
@@ -17,8 +17,9 @@
 
 namespace LangLookup {
 
-// The entry of a key: the loaded one where it has a line, else the built-in
-// one of the store's program (Halvorn's without a store); null where neither.
+// The entry of a key: the loaded one where it has a line; before a file is
+// loaded the built-in one of the store's program (Halvorn's without a store);
+// null otherwise.
 const QStringList* Entry(const TVortalinText* Texts, int Section, int Index);
 
 // Line 0 of the entry.

@@ -3,11 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-
-const QString kMissing = QStringLiteral("???");
 
 // Bounds-checked little-endian reader over the file's bytes; every read past
 // the end sets the failure flag and yields 0.
@@ -158,19 +157,6 @@ const QStringList* TVortalinText::GetStrings(int section, int index) const
     return &entries_[size_t(pos)];
 }
 
-QString TVortalinText::GetText(int section, int index) const
-{
-    const QStringList* lines = GetStrings(section, index);
-    if (!lines || lines->isEmpty())
-        return kMissing;
-    return lines->first();
-}
-
-QString TVortalinText::GetErrorText(int code) const
-{
-    return ErrorTextIn(GetStrings(ErrorSection, 0), code);
-}
-
 QString TVortalinText::ErrorTextIn(const QStringList* lines, int code)
 {
     const QString name = QString::number(code);
@@ -196,6 +182,11 @@ int TVortalinText::SectionSize(int section) const
 bool TVortalinText::HasSection(int section) const
 {
     return section >= 0 && section < MaxSections && sectionDefined_[section];
+}
+
+bool TVortalinText::Loaded() const
+{
+    return std::any_of(sectionDefined_.begin(), sectionDefined_.end(), [](bool d) { return d; });
 }
 
 namespace Language {

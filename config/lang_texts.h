@@ -11,7 +11,7 @@
 #include "platform/codepage.h"
 
 // Turns a result code into its language text; windows that show result codes
-// receive it as their OnGetErrorText event (bound to TVortalinText::GetErrorText).
+// receive it as their OnGetErrorText event (bound to LangLookup::ErrorText).
 using TOnGetErrorText = std::function<QString(int code)>;
 
 // The program a store's texts belong to: the two programs number their texts
@@ -28,7 +28,8 @@ enum class TLangProgram : uint8_t { Halvorn, Quintel };
 // one length byte and that many bytes of single-byte text.
 //
 // A lookup of a section the file does not define, or of an index outside its
-// own section, gives nothing ("???" as text) rather than a neighbour's entry.
+// own section, gives nothing rather than a neighbour's entry. Texts are read
+// through LangLookup (config/lang_lookup.h), which turns nothing into "???".
 class TVortalinText {
 public:
     static constexpr int MaxSections = 21;      // sections 0 to 20 are addressable
@@ -61,13 +62,8 @@ public:
     // The entry itself (owned by the store), or nullptr.
     const QStringList* GetStrings(int section, int index) const;
 
-    // Line 0 of the entry, or "???".
-    QString GetText(int section, int index) const;
-
-    // The text of a result code from the first entry of section 9 ("n=text"
-    // lines); "Error Code n" when there is none or it is empty.
-    QString GetErrorText(int code) const;
-    // The same search in a given section-9 entry (null: none).
+    // The text of a result code in a section-9 entry ("n=text" lines; null:
+    // none); "Error Code n" when there is no such line or its text is empty.
     static QString ErrorTextIn(const QStringList* codes, int code);
 
     // Frees every entry; the section starts stay as they are.
@@ -77,6 +73,8 @@ public:
     int SectionSize(int section) const;
     // Whether the loaded file defined the section (it may still be empty).
     bool HasSection(int section) const;
+    // Whether a language file was loaded (it defined at least one section).
+    bool Loaded() const;
     // Entries of all sections.
     int Count() const { return static_cast<int>(entries_.size()); }
 

@@ -1,23 +1,19 @@
 #include "dialogs/message_dlg.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
-#include <QWindow>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <algorithm>
 
-#include "desktop/bar_x11.h"
 #include "desktop/max_placement.h"
-#include "desktop/text_fit.h"
 #include "desktop/window_place.h"
+#include "dialogs/caption_strip.h"
 #include "dialogs/glyph_button.h"
+#include "dialogs/label_measure.h"
 #include "dialogs/msg_icons.h"
+#include "dialogs/user_dlg_window.h"
 #include "dialogs/user_msg_layout.h"
 #include "dialogs/user_msg_text.h"
 #include "dialogs/window_tools.h"
@@ -40,31 +36,6 @@ bool StayOnTopWindowShown()
     });
 }
 
-// Measures on the dialog's font; wrapped heights come from the label that
-// shows the text, so the measured and the drawn wrapping agree.
-class LabelMeasure : public TUserMsgMeasure {
-public:
-    LabelMeasure(const QFont& font, QLabel* label) : fm_(font), label_(label) {}
-    // As the label measures itself (its glyphs' extent, which may pass the
-    // advance by a pixel), so that it never cuts what the layout made room for.
-    int TextWidth(const QString& text) const override
-    {
-        return fm_.boundingRect(0, 0, 1 << 16, 1 << 16, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, text)
-            .width();
-    }
-    int LineHeight() const override { return fm_.lineSpacing(); }
-    int WrappedHeight(const QString& text, int width) const override
-    {
-        label_->setWordWrap(true);
-        label_->setText(text);
-        return label_->heightForWidth(width);
-    }
-
-private:
-    QFontMetrics fm_;
-    QLabel* label_;
-};
-
 QPixmap iconPicture(int iconCode)
 {
     return iconCode == icCustom ? QPixmap() : MsgIconPicture(iconCode);
@@ -86,94 +57,6 @@ bool placesPicture(int iconCode)
 {
     return iconCode >= icCustom && iconCode < icNone;
 }
-
-// The window of one showing. Escape and the close box both go through
-// reject(), which answers with the cancel button or, without one, refuses.
-class TUserDlgWindow : public QDialog {
-public:
-    TUserDlgWindow(int cancelIndex, int helpContext, TWAV wav, const QString& customWav)
-        : cancel_(cancelIndex), helpContext_(helpContext), wav_(wav), customWav_(customWav)
-    {
-    }
-
-    void setButtons(QList<TVarneGlyphButton*> buttons, int defaultIndex)
-    {
-        buttons_ = std::move(buttons);
-        default_ = defaultIndex;
-        for (int i = 0; i < buttons_.size(); ++i)
-            connect(buttons_[i], &QPushButton::clicked, this, [this, i] { done(i); });
-    }
-
-    bool hasCancel() const { return cancel_ >= 0 && cancel_ < buttons_.size(); }
-
-    void reject() override
-    {
-        if (hasCancel())
-            done(cancel_);
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // Without a cancel button nothing may close the window: no close
-        // box. A window manager draws one on every title bar it draws, so
-        // the window has a border only and shows its caption itself.
-        if (!hasCancel())
-            SetX11BorderOnly(this);
-        QDialog::showEvent(event);
-        if (default_ >= 0 && default_ < buttons_.size())
-            buttons_[default_]->setFocus();
-        update();
-        PlayWav(wav_, customWav_, MsgSound());
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_F1 && helpContext_ != 0 && helpHandler()) {
-            helpHandler()(helpContext_);
-            return;
-        }
-        QDialog::keyPressEvent(event);
-    }
-
-private:
-    QList<TVarneGlyphButton*> buttons_;
-    int default_ = -1;
-    int cancel_;
-    int helpContext_;
-    TWAV wav_;
-    QString customWav_;
-};
-
-// The caption of a window whose frame has no title bar, drawn as one is:
-// dragging it moves the window.
-class TCaptionStrip : public QLabel {
-public:
-    TCaptionStrip(const QString& title, const QFont& font, QWidget* parent) : QLabel(parent)
-    {
-        setObjectName(QStringLiteral("lblCaption"));
-        setTextFormat(Qt::PlainText);
-        setText(title);
-        QFont bold = font;
-        bold.setBold(true);
-        setFont(bold);
-        setAlignment(Qt::AlignCenter);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::WindowText, p.color(QPalette::Active, QPalette::HighlightedText));
-        setPalette(p);
-    }
-    int StripHeight() const { return fontMetrics().height() + 8; }
-    int WidthNeeded() const { return fontMetrics().horizontalAdvance(text()) + 24; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && window()->windowHandle())
-            window()->windowHandle()->startSystemMove();
-    }
-};
 
 } // namespace
 
@@ -211,7 +94,7 @@ int TUserDlg::Execute()
     const QStringList captions = TrimButtonCaptions(buttons_);
     const bool closeBox = cancel_ >= 0 && cancel_ < captions.size();
 
-    TUserDlgWindow window(cancel_, helpContext_, wav_, customWav_);
+    TUserDlgWindow window(cancel_, escape_, helpContext_, helpHandler(), wav_, customWav_);
     window.setObjectName(QStringLiteral("UserDlg"));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox)
@@ -249,11 +132,12 @@ int TUserDlg::Execute()
     const QMargins frame = EstimatedFrameMargins(&window);
     const int frameWidth = frame.left() + frame.right();
     const QRect work = screen ? screen->availableGeometry() : screenRect;
-    // Without a close box the caption is a strip of the window's own.
-    TCaptionStrip* strip = closeBox ? nullptr : new TCaptionStrip(title_, font_, &window);
-    const int stripHeight = strip ? strip->StripHeight() : 0;
-    in.titleWidth = strip ? std::min(strip->WidthNeeded(), work.width() - frameWidth)
-                          : std::min(CaptionWidthNeeded(&window), work.width()) - frameWidth;
+    // The caption is a strip of the window's own, with the close box where
+    // there is one: a window manager's title bar would add its minimise and
+    // maximise buttons (openbox does whatever the window asks).
+    auto* strip = new TCaptionStrip(title_, font_, closeBox, &window);
+    const int stripHeight = strip->StripHeight();
+    in.titleWidth = std::min(strip->WidthNeeded(), work.width() - frameWidth);
     // Never taller or wider than the work area below the bar (it opens
     // there): a long text scrolls.
     const QWidget* bar = MaxPlacementBar();
@@ -276,18 +160,16 @@ int TUserDlg::Execute()
         in.buttons << TUserMsgButtonIn{shownCaption(c.text), b->GlyphWidth()};
     }
 
-    const LabelMeasure measure(font_, label);
+    const TLabelMeasure measure(font_, label);
     TUserMsgLayout layout = LayoutUserMsg(in, measure);
-    if (strip) {
-        // Everything moves down below the caption.
-        const QPoint down(0, stripHeight);
-        layout.picture.translate(down);
-        (layout.scrolls ? layout.textArea : layout.label).translate(down);
-        for (QRect& r : layout.buttons)
-            r.translate(down);
-        layout.client.rheight() += stripHeight;
-        strip->setGeometry(0, 0, layout.client.width(), stripHeight);
-    }
+    // Everything moves down below the caption.
+    const QPoint down(0, stripHeight);
+    layout.picture.translate(down);
+    (layout.scrolls ? layout.textArea : layout.label).translate(down);
+    for (QRect& r : layout.buttons)
+        r.translate(down);
+    layout.client.rheight() += stripHeight;
+    strip->setGeometry(0, 0, layout.client.width(), stripHeight);
 
     if (in.hasPicture) {
         auto* image = new QLabel(&window);
@@ -326,7 +208,7 @@ int TUserDlg::Execute()
 
 int UserMessageDlg(const QStringList* Msg, const QStringList* Buttons, const QString& Title,
                    int Icon, const QString& P1, const QString& P2, const QString& P3,
-                   int Default, int Cancel)
+                   int Default, int Cancel, int Escape)
 {
     TUserDlg dlg;
     dlg.SetHelpContext(UserMsgHelpContext);
@@ -336,6 +218,7 @@ int UserMessageDlg(const QStringList* Msg, const QStringList* Buttons, const QSt
     dlg.SetIcon(Icon);
     dlg.SetDefault(Default);
     dlg.SetCancel(Cancel);
+    dlg.SetEscape(Escape);
     dlg.SetParam(QStringLiteral("P1"), P1);
     dlg.SetParam(QStringLiteral("P2"), P2);
     dlg.SetParam(QStringLiteral("P3"), P3);
@@ -345,9 +228,9 @@ int UserMessageDlg(const QStringList* Msg, const QStringList* Buttons, const QSt
 
 int UserMessageDlg(const QStringList& Msg, const QStringList& Buttons, const QString& Title,
                    int Icon, const QString& P1, const QString& P2, const QString& P3,
-                   int Default, int Cancel)
+                   int Default, int Cancel, int Escape)
 {
-    return UserMessageDlg(&Msg, &Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+    return UserMessageDlg(&Msg, &Buttons, Title, Icon, P1, P2, P3, Default, Cancel, Escape);
 }
 
 void InstallUserMessageDlg()

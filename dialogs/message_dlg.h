@@ -32,13 +32,15 @@ void SetUserMsgHelpHandler(std::function<void(int helpContext)> handler);
 // Buttons: captions, the first character '0'..'9' or ':' choosing the glyph
 // (nullptr: "&OK", "&Cancel"). Icon: a TDefaultIcons code. Default and
 // Cancel: button indices or -1; a valid Cancel gives the window a close box
-// and is what closing and Escape return.
+// and is what closing and Escape return. Escape: in a message without a valid
+// Cancel (no close box), the button Escape answers with; -1: none, Escape
+// does nothing there.
 int UserMessageDlg(const QStringList* Msg, const QStringList* Buttons, const QString& Title,
                    int Icon, const QString& P1, const QString& P2, const QString& P3,
-                   int Default, int Cancel);
+                   int Default, int Cancel, int Escape = -1);
 int UserMessageDlg(const QStringList& Msg, const QStringList& Buttons, const QString& Title,
                    int Icon, const QString& P1, const QString& P2, const QString& P3,
-                   int Default, int Cancel);
+                   int Default, int Cancel, int Escape = -1);
 
 // Makes UserMessageDlg the message box of windows whose tools name none
 // (SetProgramMessage). The programs' entries call it once.
@@ -77,6 +79,9 @@ public:
     void SetDefault(int index) { default_ = index; }
     int Cancel() const { return cancel_; }
     void SetCancel(int index) { cancel_ = index; }
+    // Escape's answer where there is no cancel button; -1: none.
+    int Escape() const { return escape_; }
+    void SetEscape(int index) { escape_ = index; }
 
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int context) { helpContext_ = context; }
@@ -96,6 +101,7 @@ private:
     int icon_ = icNone;
     int default_ = -1;
     int cancel_ = -1;
+    int escape_ = -1;
     int helpContext_ = 0;
     int result_ = 0;
 };

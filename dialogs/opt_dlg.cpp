@@ -1,5 +1,7 @@
 #include "dialogs/opt_dlg.h"
 
+#include "dialogs/message_dlg.h"
+
 #include "comm/ansi.h"
 #include "desktop/window_place.h"
 #include "dialogs/glyph_button.h"
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -154,9 +155,10 @@ TfrmOptDlg::TfrmOptDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
     buildPbsPage();
     buildButtons();
 
+    // The dialog's own OK caption, which follows the language texts.
     ShowMessage = [this](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-        box.exec();
+        UserMessageDlg(text.split(u'\n'), {QStringLiteral("0") + btnOK->text()}, windowTitle(), icNone, {}, {}, {},
+                       0, 0);
     };
 }
 

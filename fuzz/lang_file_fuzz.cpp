@@ -1,5 +1,6 @@
 // The language file reader (".srb") and every lookup on what it loaded.
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 
 #include "fuzz_support.h"
@@ -14,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int n = texts.SectionSize(section);
         for (int i = -1; i <= n; ++i) {
             texts.GetStrings(section, i);
-            texts.GetText(section, i);
+            LangLookup::Text(&texts, section, i);
         }
     }
     for (int code : {-300, -11, -1, 0, 1, 6, 15, 100})
-        texts.GetErrorText(code);
+        LangLookup::ErrorText(&texts, code);
     return 0;
 }

@@ -548,11 +548,17 @@ void TFMain::saveProjectAtQuit()
     project_->SaveToFile(project_->FileName);
     // Not written (the file system refused it, or no name was given): the
     // user chooses another name or to quit without it, as often as it takes.
-    const QStringList buttons{QStringLiteral("3") + langTexts_->GetText(12, 2),
-                              QStringLiteral("4") + langTexts_->GetText(12, 3)};
-    const QStringList question = LangLookup::Lines(langTexts_.get(), 12, 1);
+    // Closing is never refused, and only the choice itself discards the
+    // project: the question has no cancel (so no close box), and Escape
+    // chooses another name.
+    const TVortalinText* t = langTexts_.get();
+    const QStringList buttons{QStringLiteral("3") + LangLookup::Text(t, 12, 2),
+                              QStringLiteral("4") + LangLookup::Text(t, 12, 3)};
+    const QStringList question = LangLookup::Lines(t, 12, 1);
+    const int saveAs = 0;
     while (project_->Modified
-           && ui_->Message(question, buttons, langTexts_->GetText(5, 33), icWarning, {}, {}, {}, 0, 1) == 0)
+           && ui_->Message(question, buttons, LangLookup::Text(t, 5, 33), icWarning, {}, {}, {}, saveAs, -1, saveAs)
+                  == saveAs)
         project_->SaveToFile(QString());
 }
 

@@ -10,21 +10,20 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QTimer>
 
 void TMainInteractionDlg::ErrorBox(const QString& Text)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), Text, QMessageBox::Ok, parent_);
-    box.setObjectName(QStringLiteral("ErrorBox"));
-    box.exec();
+    // Its texts are built in: it may come before the language file.
+    UserMessageDlg(Text.split(u'\n'), {QStringLiteral("0OK")}, QCoreApplication::applicationName(), icError, {},
+                   {}, {}, 0, 0);
 }
 
 int TMainInteractionDlg::Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title,
                                  int Icon, const QString& P1, const QString& P2, const QString& P3, int Default,
-                                 int Cancel)
+                                 int Cancel, int Escape)
 {
-    return UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel);
+    return UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel, Escape);
 }
 
 QString TMainInteractionDlg::ChooseOpenFile(const QString& Filter, int FilterIndex, const QString& InitialDir)

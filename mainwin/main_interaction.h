@@ -10,18 +10,20 @@ class QWidget;
 class TVortalinPrj;
 
 // Everything the main window shows to or asks of the user and hands to the
-// desktop: the platform's error box, the message dialog, the open and save
+// desktop: the message dialog (also for errors said before the texts), the open and save
 // dialogs, opening an address (help pages, the manual) and ending the
 // program. The program uses the real dialogs; tests install a recording one.
 class IMainInteraction {
 public:
     virtual ~IMainInteraction() = default;
 
-    // The platform's error box with one OK button (built-in English texts).
+    // An error said before the language texts are loaded (or without them):
+    // the message dialog with one OK button.
     virtual void ErrorBox(const QString& Text) = 0;
-    // UserMessageDlg.
+    // UserMessageDlg; Escape: its answer in a message without a cancel.
     virtual int Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
-                        const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) = 0;
+                        const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel,
+                        int Escape = -1) = 0;
     // The open dialog: the chosen file, empty when cancelled. `Filter` in
     // "Description|pattern|..." form, FilterIndex 1-based.
     virtual QString ChooseOpenFile(const QString& Filter, int FilterIndex, const QString& InitialDir) = 0;
@@ -41,7 +43,8 @@ public:
     explicit TMainInteractionDlg(QWidget* parent = nullptr) : parent_(parent) {}
     void ErrorBox(const QString& Text) override;
     int Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
-                const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel) override;
+                const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel,
+                int Escape = -1) override;
     QString ChooseOpenFile(const QString& Filter, int FilterIndex, const QString& InitialDir) override;
     QString ChooseSaveFile(const TSaveDlgOptions& Options) override;
     bool OpenUrl(const QUrl& Url) override;

@@ -71,6 +71,7 @@ void pushCaptions(const TVortalinText& t, TFPrjExpl& w)
     const std::pair<const char*, int> labels[] = {
         {"lbPrjName", 11},     {"lbWatchInterval", 12}, {"lbRemarks", 13},      {"lbInvName", 17},
         {"lbInvAdr", 18},      {"lbInvPrjCfgId", 19},   {"lbInvCfgIdInUse", 20}, {"lbInvCfgId", 21},
+        {"lbInvCfgFile", 80},  {"lbInvCfgDate", 81},
         {"lbInvState", 22},    {"lbGrpIndex", 25},      {"lbGrpId", 26},         {"lbGrpShortcut", 27},
         {"lbGrpProp", 28},     {"lbGrpMaxPara", 29},    {"lbGrpLastPara", 30},   {"lbGrpBaseAddr", 31},
         {"lbGrpName", 32},     {"lbUpperLim", 34},      {"lbLowerLim", 35},      {"lbDefVal", 36},

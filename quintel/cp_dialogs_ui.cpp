@@ -22,7 +22,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -74,7 +73,8 @@ int TCpDialogsUi::Message(const QStringList& Msg, const QStringList& Buttons, co
 
 void TCpDialogsUi::ErrorBox(const QString& Title, const QString& Text)
 {
-    QMessageBox::critical(Main, Title, Text);
+    // Its texts are built in: it may come before the language file.
+    UserMessageDlg(Text.split(u'\n'), {QStringLiteral("0OK")}, Title, icError, {}, {}, {}, 0, 0);
 }
 
 QString TCpDialogsUi::ChooseSaveFile(const QString& InitialDir, const QString& ProposedName)

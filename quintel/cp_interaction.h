@@ -34,7 +34,8 @@ public:
     virtual int Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title,
                         int Icon, const QString& P1, const QString& P2, const QString& P3,
                         int Default, int Cancel) = 0;
-    // A standard error box, used before any language text is loaded.
+    // An error box (the message dialog with OK), used before any language
+    // text is loaded.
     virtual void ErrorBox(const QString& Title, const QString& Text) = 0;
 
     // File dialogs (default extension "cp5"); empty when cancelled.

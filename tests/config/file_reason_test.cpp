@@ -679,7 +679,7 @@ TEST_F(FileReasonTest, TheWordsComeFromTheLanguageFilesOfBothPrograms)
     const QStringList otherKind = FileReason::Lines(&halvorn, FileReason::OtherKind);
     ASSERT_EQ(otherKind.size(), 3);
     EXPECT_EQ(otherKind[0], QStringLiteral("Die Datei @P1 ist von einer Art, die dieses Programm nicht öffnet."));
-    // A language file without the section: the built-in German words.
+    // Nothing loaded yet: the built-in German words.
     const TVortalinText empty;
     EXPECT_EQ(FileReason::OfSave(&empty, {kIoAccessDenied, EACCES}), QStringLiteral("Zugriff verweigert."));
     EXPECT_EQ(FileReason::Lines(&empty, FileReason::OtherKind), FileReason::Lines(&halvorn, FileReason::OtherKind));

@@ -1,6 +1,7 @@
 // The shipped language sources against the key inventory of each program, and
 // the language files the build generates from them.
 
+#include "config/lang_lookup.h"
 #include "tools/lngtool/lang_source.h"
 
 #include <QDir>
@@ -112,10 +113,10 @@ TEST(LangInventory, GeneratedFilesHoldTheSourceTexts)
             }
         }
         for (int code : lngsrc::requiredResultCodes())
-            EXPECT_NE(texts.GetErrorText(code), QStringLiteral("Error Code %1").arg(code)) << code;
+            EXPECT_NE(LangLookup::ErrorText(&texts, code), QStringLiteral("Error Code %1").arg(code)) << code;
         // Lookups beyond the file stay "???".
-        EXPECT_EQ(texts.GetText(9, 1), "???");
-        EXPECT_EQ(texts.GetText(19, 0), "???");
+        EXPECT_EQ(LangLookup::Text(&texts, 9, 1), "???");
+        EXPECT_EQ(LangLookup::Text(&texts, 19, 0), "???");
     }
 }
 

@@ -101,7 +101,7 @@ TEST(LangLookup, BuiltInTextsAreTheGermanLanguageSources)
     }
 }
 
-TEST(LangLookup, ALoadedTextWinsAndAMissingOneReadsTheBuiltInText)
+TEST(LangLookup, ALoadedFileDecidesAloneAndBeforeOneTheBuiltInTextsStandIn)
 {
     // A file of an older translation: section 0 shorter than the program's,
     // entry 2 without lines, no section 9, section 4 not defined.
@@ -114,6 +114,12 @@ TEST(LangLookup, ALoadedTextWinsAndAMissingOneReadsTheBuiltInText)
     q.SetVersion(5);
     q.SetProgram(TLangProgram::Quintel);
     ASSERT_TRUE(q.LoadFromBytes(b.build()));
+    // Created, not loaded yet (or a file that was refused).
+    TVortalinText none;
+    none.SetVersion(5);
+    TVortalinText noneQ;
+    noneQ.SetVersion(5);
+    noneQ.SetProgram(TLangProgram::Quintel);
 
     const QStringList cancel{QStringLiteral("&Abbrechen")};
     const QStringList trace{
@@ -127,13 +133,15 @@ TEST(LangLookup, ALoadedTextWinsAndAMissingOneReadsTheBuiltInText)
     };
     const Case cases[] = {
         {nullptr, 0, 7, cancel},                                    // no texts yet: Halvorn's built-in ones
+        {&none, 4, 26, trace},                                      // nothing loaded into the store yet
+        {&noneQ, 0, 5, {QStringLiteral("&OK")}},                    // Quintel's own numbering
         {nullptr, 21, 0, {QStringLiteral("???")}},                  // neither holds the key
         {&t, 0, 1, {QStringLiteral("one"), QStringLiteral("two")}}, // the loaded entry, whole
-        {&t, 0, 7, cancel},                                         // beyond the loaded section
-        {&t, 0, 2, {QStringLiteral("Satz")}},                       // a loaded entry without lines
-        {&t, 4, 26, trace},                                         // a section the file lacks
+        {&t, 0, 7, {QStringLiteral("???")}},                        // beyond the loaded section
+        {&t, 0, 2, {QStringLiteral("???")}},                        // a loaded entry without lines
+        {&t, 4, 26, {QStringLiteral("???")}},                       // a section the file lacks
         {&t, 0, 14, {QStringLiteral("???")}},                       // an index no window uses
-        {&q, 0, 5, {QStringLiteral("&OK")}},                        // Quintel's own numbering
+        {&q, 0, 5, {QStringLiteral("???")}},
         {&q, 0, 1, {QStringLiteral("one"), QStringLiteral("two")}},
     };
     for (const Case& c : cases) {
@@ -144,7 +152,7 @@ TEST(LangLookup, ALoadedTextWinsAndAMissingOneReadsTheBuiltInText)
     }
 }
 
-TEST(LangLookup, ErrorTextsFallBackOnTheBuiltInCodeLines)
+TEST(LangLookup, ErrorTextsComeFromTheLoadedCodeLinesOrBeforeALoadFromTheBuiltInOnes)
 {
     qeltest::SrbBuilder b;
     b.sections[0] = {{"zero"}};
@@ -160,7 +168,9 @@ TEST(LangLookup, ErrorTextsFallBackOnTheBuiltInCodeLines)
 
     const QString builtIn = LangLookup::ErrorText(nullptr, -10);
     EXPECT_NE(builtIn, QStringLiteral("Error Code -10"));
-    EXPECT_EQ(LangLookup::ErrorText(&without, -10), builtIn);
+    TVortalinText none;
+    EXPECT_EQ(LangLookup::ErrorText(&none, -10), builtIn);
+    EXPECT_EQ(LangLookup::ErrorText(&without, -10), QStringLiteral("Error Code -10"));
     EXPECT_EQ(LangLookup::ErrorText(&with, -10), QStringLiteral("no answer"));
     // The loaded code lines decide alone, as the store's own lookup does.
     EXPECT_EQ(LangLookup::ErrorText(&with, 5), QStringLiteral("Error Code 5"));

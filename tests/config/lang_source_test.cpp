@@ -1,3 +1,4 @@
+#include "config/lang_lookup.h"
 #include "tools/lngtool/lang_source.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,11 @@ TEST(LangSource, CompiledFileLoadsBackAndDumpsToTheSameSource)
     TVortalinText t;
     t.SetVersion(5);
     ASSERT_TRUE(t.LoadFromBytes(bytes));
-    EXPECT_EQ(t.GetText(3, 0), QString::fromUtf8("Übernehmen °C"));
-    EXPECT_EQ(t.GetText(0, 1), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 3, 0), QString::fromUtf8("Übernehmen °C"));
+    EXPECT_EQ(LangLookup::Text(&t, 0, 1), "???");
     EXPECT_EQ(*t.GetStrings(0, 2), (Entry{"", "two", ""}));
-    EXPECT_EQ(t.GetText(1, 0), "???");
-    EXPECT_EQ(t.GetErrorText(-10), "No answer");
+    EXPECT_EQ(LangLookup::Text(&t, 1, 0), "???");
+    EXPECT_EQ(LangLookup::ErrorText(&t, -10), "No answer");
 
     // The source form of the loaded store parses back to the same sections,
     // with the empty sections in between kept.
@@ -124,7 +125,7 @@ TEST(LangSource, CompileRefusesWhatTheFileCannotHold)
     TVortalinText t;
     t.SetVersion(5);
     ASSERT_TRUE(t.LoadFromBytes(ok));
-    EXPECT_EQ(t.GetText(0, 0).size(), 255);
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0).size(), 255);
 }
 
 TEST(LangSource, InventoryCheckFindsEveryKindOfFault)

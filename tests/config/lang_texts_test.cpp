@@ -1,3 +1,4 @@
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 
 #include <QFile>
@@ -39,10 +40,10 @@ TEST(LangTexts, LoadsSectionsInNumberOrderWhereverTheyLie)
 
     EXPECT_EQ(t.Count(), 7);
     EXPECT_EQ(t.SectionSize(0), 3);
-    EXPECT_EQ(t.GetText(0, 0), "OK");
-    EXPECT_EQ(t.GetText(0, 1), "Abbrechen");
-    EXPECT_EQ(t.GetText(1, 1), "Eins");
-    EXPECT_EQ(t.GetText(2, 1), "Zwei-1");
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0), "OK");
+    EXPECT_EQ(LangLookup::Text(&t, 0, 1), "Abbrechen");
+    EXPECT_EQ(LangLookup::Text(&t, 1, 1), "Eins");
+    EXPECT_EQ(LangLookup::Text(&t, 2, 1), "Zwei-1");
 
     // A zero-length line is an empty line, not the end of the entry.
     const QStringList* lines = t.GetStrings(0, 2);
@@ -52,7 +53,7 @@ TEST(LangTexts, LoadsSectionsInNumberOrderWhereverTheyLie)
     // An entry without lines exists but has no text.
     ASSERT_NE(t.GetStrings(1, 0), nullptr);
     EXPECT_TRUE(t.GetStrings(1, 0)->isEmpty());
-    EXPECT_EQ(t.GetText(1, 0), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 1, 0), "???");
 }
 
 TEST(LangTexts, LookupsOutsideTheirSectionReadQuestionMarks)
@@ -83,7 +84,7 @@ TEST(LangTexts, LookupsOutsideTheirSectionReadQuestionMarks)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.section << "," << c.index << ")");
         EXPECT_EQ(t.GetStrings(c.section, c.index), nullptr);
-        EXPECT_EQ(t.GetText(c.section, c.index), "???");
+        EXPECT_EQ(LangLookup::Text(&t, c.section, c.index), "???");
     }
 }
 
@@ -111,7 +112,8 @@ TEST(LangTexts, RefusesWrongVersionOrMagic)
         t.SetVersion(c.storeVersion);
         EXPECT_FALSE(t.LoadFromBytes(b.build()));
         EXPECT_EQ(t.Count(), 0);
-        EXPECT_EQ(t.GetText(0, 0), "???");
+        EXPECT_FALSE(t.Loaded());
+        EXPECT_EQ(t.GetStrings(0, 0), nullptr);
     }
 }
 
@@ -123,8 +125,8 @@ TEST(LangTexts, SectionCountAboveTwentyLoadsSectionsZeroToNineteen)
     TVortalinText t;
     ASSERT_TRUE(withVersion5(t).LoadFromBytes(b.build()));
     EXPECT_EQ(t.Count(), 20);
-    EXPECT_EQ(t.GetText(19, 0), "S19");
-    EXPECT_EQ(t.GetText(20, 0), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 19, 0), "S19");
+    EXPECT_EQ(LangLookup::Text(&t, 20, 0), "???");
 }
 
 TEST(LangTexts, NonPositiveCountsMeanNothing)
@@ -152,8 +154,8 @@ TEST(LangTexts, NonPositiveCountsMeanNothing)
     ASSERT_TRUE(withVersion5(t).LoadFromBytes(f));
     EXPECT_EQ(t.SectionSize(0), 0);
     EXPECT_EQ(t.SectionSize(1), 1);
-    EXPECT_EQ(t.GetText(1, 0), "???");
-    EXPECT_EQ(t.GetText(0, 0), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 1, 0), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0), "???");
 }
 
 TEST(LangTexts, BadSectionOffsetsFail)
@@ -168,7 +170,7 @@ TEST(LangTexts, BadSectionOffsetsFail)
         SrbBuilder::set32(f, 20 + 4 * 1, offset);  // section 1's offset
         TVortalinText t;
         EXPECT_FALSE(withVersion5(t).LoadFromBytes(f));
-        EXPECT_EQ(t.GetText(0, 1), "Abbrechen");  // section 0 was read before
+        EXPECT_EQ(LangLookup::Text(&t, 0, 1), "Abbrechen");  // section 0 was read before
     }
 }
 
@@ -203,20 +205,20 @@ TEST(LangTexts, ErrorTextsFromTheFirstEntryOfSectionNine)
                      {"-1=Not in the first entry"}};
     TVortalinText t;
     ASSERT_TRUE(withVersion5(t).LoadFromBytes(b.build()));
-    EXPECT_EQ(t.GetErrorText(-10), "No answer");
-    EXPECT_EQ(t.GetErrorText(-100), "Driver closed");
-    EXPECT_EQ(t.GetErrorText(3), "a=b");
-    EXPECT_EQ(t.GetErrorText(1), "First");
-    EXPECT_EQ(t.GetErrorText(-11), "Error Code -11");
-    EXPECT_EQ(t.GetErrorText(-1), "Error Code -1");
-    EXPECT_EQ(t.GetErrorText(0), "Error Code 0");
+    EXPECT_EQ(LangLookup::ErrorText(&t, -10), "No answer");
+    EXPECT_EQ(LangLookup::ErrorText(&t, -100), "Driver closed");
+    EXPECT_EQ(LangLookup::ErrorText(&t, 3), "a=b");
+    EXPECT_EQ(LangLookup::ErrorText(&t, 1), "First");
+    EXPECT_EQ(LangLookup::ErrorText(&t, -11), "Error Code -11");
+    EXPECT_EQ(LangLookup::ErrorText(&t, -1), "Error Code -1");
+    EXPECT_EQ(LangLookup::ErrorText(&t, 0), "Error Code 0");
 
     // Without section 9 every code has the generic text, never another section's lines.
     SrbBuilder noErrors = sampleFile();
     noErrors.sections[0].front() = {"-10=Wrong section"};
     TVortalinText u;
     ASSERT_TRUE(withVersion5(u).LoadFromBytes(noErrors.build()));
-    EXPECT_EQ(u.GetErrorText(-10), "Error Code -10");
+    EXPECT_EQ(LangLookup::ErrorText(&u, -10), "Error Code -10");
 }
 
 class LangTextsFileTest : public qeltest::TempDirTest {};
@@ -233,7 +235,7 @@ TEST_F(LangTextsFileTest, LoadsFromDiskAndReloadReplacesTheTexts)
     t.SetVersion(5);
     EXPECT_FALSE(t.LoadFromFile(path("missing.srb")));
     ASSERT_TRUE(t.LoadFromFile(path("lngprogd.srb")));
-    EXPECT_EQ(t.GetText(2, 0), "Zwei-0");
+    EXPECT_EQ(LangLookup::Text(&t, 2, 0), "Zwei-0");
 
     SrbBuilder other;
     other.sections[0] = {{"Only"}};
@@ -242,8 +244,8 @@ TEST_F(LangTextsFileTest, LoadsFromDiskAndReloadReplacesTheTexts)
     f.close();
     ASSERT_TRUE(t.LoadFromFile(path("lngprogd.srb")));
     EXPECT_EQ(t.Count(), 1);
-    EXPECT_EQ(t.GetText(0, 0), "Only");
-    EXPECT_EQ(t.GetText(2, 0), "???");
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0), "Only");
+    EXPECT_EQ(LangLookup::Text(&t, 2, 0), "???");
 
     EXPECT_FALSE(t.LoadFromFile(path("missing.srb")));
     EXPECT_EQ(t.Count(), 0);
@@ -256,9 +258,9 @@ TEST(LangTexts, DecodesWithTheLanguagesCodePage)
     b.sections[0] = {{QByteArray("Gr\xF6\xDF" "e \xB0")}};
     TVortalinText t;
     ASSERT_TRUE(withVersion5(t).LoadFromBytes(b.build(), CodePage::Cp1252));
-    EXPECT_EQ(t.GetText(0, 0), QString::fromUtf8("Größe °"));
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0), QString::fromUtf8("Größe °"));
     ASSERT_TRUE(t.LoadFromBytes(b.build(), CodePage::Cp1251));
-    EXPECT_EQ(t.GetText(0, 0).at(2), QChar(0x0446));  // 0xF6 is "ц" in Windows-1251
+    EXPECT_EQ(LangLookup::Text(&t, 0, 0).at(2), QChar(0x0446));  // 0xF6 is "ц" in Windows-1251
 }
 
 TEST(LangTexts, LanguageLettersFileNamesAndCodePages)

@@ -1,5 +1,6 @@
 #include "dialogs/message_dlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "desktop/bar_x11.h"
+#include "dialogs/caption_strip.h"
 #include "dialogs/glyph_button.h"
 #include "desktop/max_placement.h"
 #include "dialogs/progress_form.h"
@@ -108,7 +110,8 @@ TEST_F(MessageDlgTest, EnterEscapeAndCloseBox)
         {"Enter on the default button", 0, [](QDialog& d) { sendKey(d.focusWidget(), Qt::Key_Return); }, 0},
         {"Enter with default 1", 1, [](QDialog& d) { sendKey(d.focusWidget(), Qt::Key_Enter); }, 1},
         {"Escape gives cancel", 0, [](QDialog& d) { sendKey(d.focusWidget(), Qt::Key_Escape); }, 1},
-        {"close box gives cancel", 0, [](QDialog& d) { d.close(); }, 1},
+        {"close box gives cancel", 0, [](QDialog& d) { d.findChild<QAbstractButton*>("btnClose")->click(); }, 1},
+        {"closing the window gives cancel", 0, [](QDialog& d) { d.close(); }, 1},
         {"click", 0, [](QDialog& d) { button(d, 1)->click(); }, 1},
     };
     for (const Case& c : cases) {
@@ -117,7 +120,10 @@ TEST_F(MessageDlgTest, EnterEscapeAndCloseBox)
         bool closeBox = false;
         onDialog([&](QDialog& d) {
             focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
-            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) && !d.findChild<QLabel*>("lblCaption");
+            // The window's own close box in its caption; no minimise or
+            // maximise button.
+            closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) && d.findChild<QAbstractButton*>("btnClose") &&
+                       !(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
             c.act(d);
         });
         const QStringList msg{"Speichern?"};
@@ -136,7 +142,7 @@ TEST_F(MessageDlgTest, WithoutValidCancelThereIsNoWayOutButAButton)
         QRect strip, text;
         onDialog([&](QDialog& d) {
             closeBox = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
-                       d.windowFlags().testFlag(Qt::WindowSystemMenuHint);
+                       d.windowFlags().testFlag(Qt::WindowSystemMenuHint) || d.findChild<QAbstractButton*>("btnClose");
             // The frame has no title bar (a window manager would put its
             // close box there): the window shows its caption itself.
             if (auto* c = d.findChild<QLabel*>("lblCaption")) {
@@ -308,7 +314,7 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
 {
     const FramedBar bar;
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    // With a cancel button: the window manager draws the caption.
+    // With a cancel button: the caption with its close box.
     const QStringList msg{"Transfer finished."};
     const QStringList ok{"0OK", "6Cancel"};
     const QString titles[] = {QStringLiteral("Download list 1"), QStringLiteral("Parameterliste 1 - Förderband Halle 2"),
@@ -321,14 +327,17 @@ TEST_F(MessageDlgTest, TheWindowIsAsWideAsItsCaptionNeedsWithinTheWorkArea)
             cut = DescribeCutTexts(FindCutTexts(&d));
             width = d.width();
             frame = d.frameGeometry().width() - d.width();
-            needed = CaptionWidthNeeded(&d);
+            needed = static_cast<TCaptionStrip*>(d.findChild<QLabel*>("lblCaption"))->WidthNeeded();
             leftOfOk = button(d, 0)->x();
             rightOfOk = width - button(d, 1)->geometry().right() - 1;
             button(d, 0)->click();
         });
         EXPECT_EQ(UserMessageDlg(&msg, &ok, title, icInformation, "", "", "", 0, 1), 0);
         ASSERT_GT(needed, 0);
-        EXPECT_EQ(width + frame, std::min(needed, work.width()));
+        // As wide as the caption needs (or its buttons, where wider), never
+        // wider than the work area.
+        EXPECT_GE(width, std::min(needed, work.width() - frame));
+        EXPECT_LE(width + frame, work.width());
         EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
         // Centred as the row of buttons is (it ends with a gap of 5).
         EXPECT_LE(std::abs(rightOfOk - leftOfOk), 6) << leftOfOk << " left of OK, " << rightOfOk << " right";

@@ -4,6 +4,7 @@
 // notification log for TDwnLoadEngine, and a fixture with a project whose
 // inverters use the sample configurations and the English language texts.
 
+#include "config/lang_lookup.h"
 #include "config/lang_texts.h"
 #include "lists/dwn_load_engine.h"
 #include "project/vortalin_prj.h"
@@ -186,7 +187,7 @@ protected:
     }
 
     QStringList msg(int s, int i) const { return *texts.GetStrings(s, i); }
-    QString txt(int s, int i) const { return texts.GetText(s, i); }
+    QString txt(int s, int i) const { return LangLookup::Text(&texts, s, i); }
 
     TVortalinPrj prj;
     TVortalinText texts;

@@ -2,6 +2,7 @@
 // the visible rows, keys, closing, and the editing through the editors and
 // commands.
 
+#include "config/lang_lookup.h"
 #include "dwn_load_fixture.h"
 
 #include "desktop/text_fit.h"
@@ -272,7 +273,7 @@ TEST_F(DwnWindow, SixteenBitValueOfAnOldTypeIsRefused)
     w->ChangePara(70000);
     EXPECT_EQ(w->Engine().Lines[0]->Value, 10);
     ASSERT_EQ(answerer.shown.size(), 1u);
-    EXPECT_EQ(answerer.shown[0].text, texts.GetErrorText(3));
+    EXPECT_EQ(answerer.shown[0].text, LangLookup::ErrorText(&texts, 3));
     w->ChangePara(65535);
     EXPECT_EQ(w->Engine().Lines[0]->Value, 65535);
     // The set editor does not open for a type without sets.

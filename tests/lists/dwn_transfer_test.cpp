@@ -2,6 +2,7 @@
 // through the real protocol selector and DIN 66019 II driver against the
 // simulator on a pseudo-terminal.
 
+#include "config/lang_lookup.h"
 #include "dwn_fixture.h"
 #include "dwn_line_fixture.h"
 
@@ -233,9 +234,9 @@ TEST_F(DwnLineTest, DownloadBesideLateAnswersReportsEveryRefusal)
     ASSERT_EQ(ui.messages.size(), 4u);
     EXPECT_EQ(ui.messages[0].Lines, msg(2, 9));
     EXPECT_EQ(ui.messages[1].Lines.value(1), txt(0, 27) + QStringLiteral(" 0"));
-    EXPECT_EQ(ui.messages[1].Lines.value(3), texts.GetErrorText(3));
+    EXPECT_EQ(ui.messages[1].Lines.value(3), LangLookup::ErrorText(&texts, 3));
     EXPECT_EQ(ui.messages[2].Lines.value(1), txt(0, 27) + QStringLiteral(" 2"));
-    EXPECT_EQ(ui.messages[2].Lines.value(3), texts.GetErrorText(4));
+    EXPECT_EQ(ui.messages[2].Lines.value(3), LangLookup::ErrorText(&texts, 4));
     EXPECT_EQ(ui.messages[3].Lines, msg(2, 2));
 }
 
@@ -266,10 +267,10 @@ TEST_F(DwnLineTest, RetriesSkipAndCancelOfTheErrorDialog)
                                     engine->Lines[2]->Para->GetIdText() + u' ' + engine->Lines[2]->Para->GetName(0)
                                         + QStringLiteral("=")
                                         + engine->Lines[2]->Para->ValueToText(0, 0, u'+', false),
-                                    texts.GetErrorText(2)}));
+                                    LangLookup::ErrorText(&texts, 2)}));
     EXPECT_EQ(std::tuple(d.Buttons, d.Icon, d.Default, d.Cancel),
               std::tuple(int(dblIgnoreCancel), int(dmiInformation), 0, -1));
-    EXPECT_EQ(ui.messages[2].Lines[3], texts.GetErrorText(-10));
+    EXPECT_EQ(ui.messages[2].Lines[3], LangLookup::ErrorText(&texts, -10));
     EXPECT_EQ(ui.messages[3].Lines, msg(2, 2));
 
     // Cancel in the dialog: idle, the failed line selected.

@@ -1,5 +1,6 @@
 // The editors and the print window as the program entry creates them and
 // the start-up sets them up: connections, settings and texts.
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "comm/scheduler.h"
@@ -74,7 +75,7 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
     startWithEditors(demoProject());
     ASSERT_TRUE(main->Shown);
     const TVortalinText& t = *LangTexts;
-    const QString ok = t.GetText(0, 6), cancel = t.GetText(0, 7);
+    const QString ok = LangLookup::Text(&t, 0, 6), cancel = LangLookup::Text(&t, 0, 7);
 
     // Value editor: scheduler and project, texts, language, settings.
     TValEditCore& v = windows->Editors().ValEdit()->Core();
@@ -88,7 +89,7 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
     EXPECT_FALSE(v.CloseOnOK);
     EXPECT_TRUE(v.CloseOnCancel);
     EXPECT_EQ(v.OkButtons, ButtonList(1));
-    EXPECT_EQ(windows->Editors().ValEdit()->windowTitle(), t.GetText(5, 3));
+    EXPECT_EQ(windows->Editors().ValEdit()->windowTitle(), LangLookup::Text(&t, 5, 3));
     EXPECT_EQ(buttonText(*windows->Editors().ValEdit(), "OkButton"), ok);
     EXPECT_EQ(buttonText(*windows->Editors().ValEdit(), "Cancelbutton"), cancel);
 
@@ -98,9 +99,9 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
     EXPECT_EQ(a.Lists().Language, 1);
     EXPECT_FALSE(a.CloseOnOK);
     EXPECT_TRUE(a.CloseOnCancel);
-    EXPECT_EQ(a.windowTitle(), t.GetText(5, 1));
-    EXPECT_EQ(a.RadioButton1->text(), t.GetText(0, 32));
-    EXPECT_EQ(a.RadioButton2->text(), t.GetText(0, 33));
+    EXPECT_EQ(a.windowTitle(), LangLookup::Text(&t, 5, 1));
+    EXPECT_EQ(a.RadioButton1->text(), LangLookup::Text(&t, 0, 32));
+    EXPECT_EQ(a.RadioButton2->text(), LangLookup::Text(&t, 0, 33));
     EXPECT_EQ(a.OkButton->text(), ok);
     EXPECT_EQ(a.CancelButton->text(), cancel);
 
@@ -108,11 +109,11 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
     TfrmSetEdit& s = *windows->Editors().SetEdit();
     EXPECT_FALSE(s.CloseOnOK);
     EXPECT_TRUE(s.CloseOnCancel);
-    EXPECT_EQ(s.windowTitle(), t.GetText(5, 2));
-    EXPECT_EQ(s.EnhSetRB->text(), t.GetText(0, 36));
-    EXPECT_EQ(s.ActSetRB->text(), t.GetText(0, 37));
-    EXPECT_EQ(s.IndirectSetRB->text(), t.GetText(0, 38));
-    EXPECT_EQ(s.AllLabel->text(), t.GetText(0, 31));
+    EXPECT_EQ(s.windowTitle(), LangLookup::Text(&t, 5, 2));
+    EXPECT_EQ(s.EnhSetRB->text(), LangLookup::Text(&t, 0, 36));
+    EXPECT_EQ(s.ActSetRB->text(), LangLookup::Text(&t, 0, 37));
+    EXPECT_EQ(s.IndirectSetRB->text(), LangLookup::Text(&t, 0, 38));
+    EXPECT_EQ(s.AllLabel->text(), LangLookup::Text(&t, 0, 31));
     EXPECT_EQ(s.OkButton->text(), ok);
     EXPECT_EQ(s.CancelButton->text(), cancel);
 
@@ -120,7 +121,7 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
     TfrmRemEdit& r = *windows->Editors().RemEdit();
     EXPECT_FALSE(r.CloseOnOK);
     EXPECT_TRUE(r.CloseOnCancel);
-    EXPECT_EQ(r.windowTitle(), t.GetText(5, 4));
+    EXPECT_EQ(r.windowTitle(), LangLookup::Text(&t, 5, 4));
     EXPECT_EQ(r.OkButton->text(), ok);
     EXPECT_EQ(r.CancelButton->text(), cancel);
 
@@ -134,15 +135,15 @@ TEST_F(EditorWiringTest, AfterStartUpTheEditorsHaveTheirTextsSettingsAndConnecti
 
     // Print window.
     TFrmvortalinprint& p = *windows->Editors().Print();
-    EXPECT_EQ(p.Setprtbtn->text(), t.GetText(6, 0));
-    EXPECT_EQ(p.SetFontBtn->text(), t.GetText(6, 1));
+    EXPECT_EQ(p.Setprtbtn->text(), LangLookup::Text(&t, 6, 0));
+    EXPECT_EQ(p.SetFontBtn->text(), LangLookup::Text(&t, 6, 1));
     EXPECT_EQ(p.printbtn->text(), ok);
     EXPECT_EQ(p.cancelbtn->text(), cancel);
-    EXPECT_EQ(p.GroupBox1->title(), t.GetText(6, 2));
-    EXPECT_EQ(p.GroupBox2->title(), t.GetText(6, 3));
-    EXPECT_EQ(p.GroupBox3->title(), t.GetText(6, 4));
-    EXPECT_EQ(p.Label2->text(), t.GetText(6, 5));
-    EXPECT_EQ(p.Label3->text(), t.GetText(6, 6));
+    EXPECT_EQ(p.GroupBox1->title(), LangLookup::Text(&t, 6, 2));
+    EXPECT_EQ(p.GroupBox2->title(), LangLookup::Text(&t, 6, 3));
+    EXPECT_EQ(p.GroupBox3->title(), LangLookup::Text(&t, 6, 4));
+    EXPECT_EQ(p.Label2->text(), LangLookup::Text(&t, 6, 5));
+    EXPECT_EQ(p.Label3->text(), LangLookup::Text(&t, 6, 6));
     EXPECT_EQ(p.DataPath(), ProgCfg->DataPath);
 
     // The address editor lists the demo's inverter from the project.

@@ -1,6 +1,7 @@
 // The fieldbus window from the main program: MenuFBS with EnableFbsWindow
 // on shows the one window; showing it again only raises it.
 
+#include "config/lang_lookup.h"
 #include "comm/scheduler.h"
 #include "desktop/alt_letters.h"
 #include "dialogs/glyph_button.h"
@@ -74,7 +75,7 @@ TEST_F(FbsMenu, ShowsTheOneWindowOnTheFirstProjectInverter)
     });
     answer.start(10);
     win->Button1->click();
-    EXPECT_EQ(prompt, LangTexts->GetText(5, 0) + "; 1");
+    EXPECT_EQ(prompt, LangLookup::Text(LangTexts, 5, 0) + "; 1");
     // The demo's Profibus DP inverter.
     EXPECT_EQ(win->Logic().InvAdr(), 3);
     EXPECT_EQ(win->windowTitle(), "Feldbus - Fan");
@@ -97,7 +98,7 @@ TEST_F(FbsMenu, WindowsThatStayAcrossAProjectChangeShowTheNewProjectsNames)
         if (w->objectName() == QStringLiteral("op_para") && w->isVisible())
             op = w;
     ASSERT_TRUE(op);
-    const QString opHead = LangTexts->GetText(5, 44) + QStringLiteral(" - ");
+    const QString opHead = LangLookup::Text(LangTexts, 5, 44) + QStringLiteral(" - ");
     ASSERT_EQ(op->windowTitle(), opHead + QStringLiteral("Conveyor"));
 
     // The same line with other names.

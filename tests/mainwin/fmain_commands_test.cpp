@@ -1,5 +1,6 @@
 // Commands of the bar that need no other window: hexadecimal display,
 // About, help keys, project copy, and the entries of the windows.
+#include "config/lang_lookup.h"
 #include "fake_kinds.h"
 #include "mainwin_fixture.h"
 
@@ -153,9 +154,9 @@ TEST_F(MainCommands, OpenTakesAProjectWhateverTheCaseOfItsExtension)
     TFWrkList* w = WrkLists->Window(0);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), LangTexts->GetText(4, 7) + u'1');
+    EXPECT_EQ(w->windowTitle(), LangLookup::Text(LangTexts, 4, 7) + u'1');
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Msg, *LangTexts->GetStrings(4, 21) + QStringList{list});
-    EXPECT_EQ(ui->messages[0].Title, LangTexts->GetText(5, 10));
+    EXPECT_EQ(ui->messages[0].Title, LangLookup::Text(LangTexts, 5, 10));
     delete w;
 }

@@ -2,6 +2,7 @@
 // the work-list manager and the inverter choice, created with the window,
 // fed at start-up and used by the new-list entry and the restore.
 
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "config/drag_drop.h"
@@ -33,9 +34,9 @@ TEST_F(MainWinTest, ListObjectsAreFedAtStartUpAndGoWithTheWindow)
     ASSERT_TRUE(main->Shown);
     ASSERT_TRUE(DragDrop && ClpBrd && WrkLists && main->InvSel);
     const TVortalinText& t = *LangTexts;
-    EXPECT_EQ(WrkLists->DefHeader(), t.GetText(4, 7));
-    EXPECT_EQ(WrkLists->InvColText(), t.GetText(4, 0));
-    EXPECT_EQ(WrkLists->LoadErrorMsgText(), t.GetText(4, 21));
+    EXPECT_EQ(WrkLists->DefHeader(), LangLookup::Text(&t, 4, 7));
+    EXPECT_EQ(WrkLists->InvColText(), LangLookup::Text(&t, 4, 0));
+    EXPECT_EQ(WrkLists->LoadErrorMsgText(), LangLookup::Text(&t, 4, 21));
     EXPECT_EQ(WrkLists->VersionText(), ProgCfg->VersionText);
     EXPECT_EQ(WrkLists->Scheduler(), Scheduler);
     EXPECT_EQ(WrkLists->Project(), Project);
@@ -43,10 +44,10 @@ TEST_F(MainWinTest, ListObjectsAreFedAtStartUpAndGoWithTheWindow)
     EXPECT_EQ(WrkLists->DragDropObj(), DragDrop);
     EXPECT_EQ(WrkLists->Tools().MainForm.get(), static_cast<IMainForm*>(main.get()));
     EXPECT_TRUE(WrkLists->OnGetErrorText());
-    EXPECT_EQ(WrkLists->OnGetErrorText()(-10), t.GetErrorText(-10));
+    EXPECT_EQ(WrkLists->OnGetErrorText()(-10), LangLookup::ErrorText(&t, -10));
     EXPECT_EQ(WrkLists->Separator(), ProgCfg->Separator.at(0));
     EXPECT_EQ(WrkLists->Language(), ProgCfg->lng);
-    EXPECT_EQ(main->InvSel->windowTitle(), t.GetText(5, 0));
+    EXPECT_EQ(main->InvSel->windowTitle(), LangLookup::Text(&t, 5, 0));
     EXPECT_EQ(main->InvSel->CloseOnOK, ProgCfg->CloseOnOK);
     EXPECT_EQ(main->InvSel->CloseOnCancel, ProgCfg->CloseOnCancel);
     EXPECT_TRUE(main->InvSel->HasProject());
@@ -65,7 +66,7 @@ TEST_F(MainWinTest, ListObjectsAreFedAtStartUpAndGoWithTheWindow)
     TFWrkList* second = WrkLists->Window(1);
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(first->isVisible() && second->isVisible());
-    EXPECT_EQ(second->windowTitle(), t.GetText(4, 7) + u'2');
+    EXPECT_EQ(second->windowTitle(), LangLookup::Text(&t, 4, 7) + u'2');
     EXPECT_EQ(second->pos() - first->pos(), QPoint(25, 25));
     EXPECT_EQ(second->Core().Scheduler(), Scheduler);
     EXPECT_TRUE(ui->messages.empty());

@@ -2,6 +2,7 @@
 // Quintel-mode window over the simulated line, and the windows going with
 // the main window.
 
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "lists/val_edit.h"
@@ -25,13 +26,13 @@ TEST_F(MainWinTest, QuintelEntryOpensTheFirstInvertersWindow)
     QPointer<TfrmCpWindow> w = windows->Quintel().Windows()[0];
     ASSERT_TRUE(w);
     EXPECT_EQ(w->InvAdr(), 1);
-    EXPECT_EQ(w->windowTitle(), LangTexts->GetText(5, 47) + QStringLiteral(" - Conveyor"));
+    EXPECT_EQ(w->windowTitle(), LangLookup::Text(LangTexts, 5, 47) + QStringLiteral(" - Conveyor"));
     EXPECT_EQ(w->y(), main->frameGeometry().bottom() + 1 + 25);
     const TCpWindowEnv& env = w->Env();
     EXPECT_EQ(env.Scheduler, Scheduler);
     EXPECT_EQ(env.ClpBrd, ClpBrd);
     ASSERT_TRUE(env.ValEdit && env.Print);
-    EXPECT_EQ(env.ValEdit->windowTitle(), LangTexts->GetText(5, 3));
+    EXPECT_EQ(env.ValEdit->windowTitle(), LangLookup::Text(LangTexts, 5, 3));
     EXPECT_EQ(env.ValEdit->Core().Texts, LangTexts);
     ASSERT_TRUE(qeltest::waitUntil(
         [&] { return w->Engine().State == 3 && w->Core().Rows.Count() > 5 &&

@@ -1,5 +1,6 @@
 // The main window's start-up, shutdown and project events, against the
 // simulator on COM1 (two inverters of type 21 answering at 9600 bit/s).
+#include "config/lang_lookup.h"
 #include "fake_kinds.h"
 #include "desktop/alt_letters.h"
 #include "mainwin_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(MainWinTest, ASecondInstanceTellsSoAndEndsWhileTheFirstKeepsItsLock)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Msg, *LangTexts->GetStrings(0, 43));
     EXPECT_EQ(ui->messages[0].Title, QStringLiteral("Halvorn"));
-    EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0") + LangTexts->GetText(0, 6)});
+    EXPECT_EQ(ui->messages[0].Buttons, QStringList{QStringLiteral("0") + LangLookup::Text(LangTexts, 0, 6)});
     EXPECT_EQ(ui->terminated, std::vector<int>{1});
     EXPECT_FALSE(main->Shown);
     EXPECT_EQ(main->MutexHandle(), 0);
@@ -125,9 +126,9 @@ TEST_F(MainWinTest, TheDemoLoadsBothInvertersAnswerTheWatchAndQuitEndsWithStatus
     EXPECT_TRUE(qeltest::waitUntil(
         [] { return Project->GetInv(1)->State == -2 && Project->GetInv(2)->State == -2; }, 20000));
     // The texts reached the bar and the message dialog's lists.
-    EXPECT_EQ(main->MenuFile1->title(), LangTexts->GetText(5, 21));
-    EXPECT_EQ(main->OpenBtn->toolTip(), LangTexts->GetText(5, 10));
-    EXPECT_EQ(WithoutLetter(main->MenuOpen1->text()), LangTexts->GetText(5, 10));
+    EXPECT_EQ(main->MenuFile1->title(), LangLookup::Text(LangTexts, 5, 21));
+    EXPECT_EQ(main->OpenBtn->toolTip(), LangLookup::Text(LangTexts, 5, 10));
+    EXPECT_EQ(WithoutLetter(main->MenuOpen1->text()), LangLookup::Text(LangTexts, 5, 10));
     EXPECT_EQ(ButtonList(4).size(), 3);
     EXPECT_EQ(Project->FilterStr, main->OpenDlgFilter);
     EXPECT_FALSE(main->MenuSave1->isEnabled());
@@ -467,7 +468,7 @@ TEST_F(MainWinTest, TheBarComesOnScreenOnlyWithItsTextsAndItsPlace)
     EXPECT_EQ(visibleDuringSearch, 0);
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(witness.shows, 1);
-    EXPECT_EQ(witness.fileTitle, LangTexts->GetText(5, 21));
+    EXPECT_EQ(witness.fileTitle, LangLookup::Text(LangTexts, 5, 21));
     EXPECT_NE(witness.fileTitle, QStringLiteral("&Datei"));  // the built-in text
     const QRect work = m.screen()->availableGeometry();
     EXPECT_EQ(witness.geometry, QRect(work.topLeft(), QSize(work.width(), m.BarClientHeight())));

@@ -1,5 +1,6 @@
 // Operation slots, context commands, the Windows menu, arrangement and the
 // saved window layout, on a started main window.
+#include "config/lang_lookup.h"
 #include "fake_kinds.h"
 #include "desktop/alt_letters.h"
 #include "mainwin_fixture.h"
@@ -870,7 +871,7 @@ TEST_F(MainWindows, RestoreOpensEachRecordedKindThroughItsWindowAndPlacesIt)
     // The work list that could not be opened: its message; the rest went on.
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].Msg, *LangTexts->GetStrings(4, 21));
-    EXPECT_EQ(ui->messages[0].Title, LangTexts->GetText(5, 10));
+    EXPECT_EQ(ui->messages[0].Title, LangLookup::Text(LangTexts, 5, 10));
 }
 
 // A project opened while the restore of another runs the event loop (here

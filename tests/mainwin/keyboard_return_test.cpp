@@ -19,7 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -139,8 +139,8 @@ TEST_F(KeyboardReturn, AMessageInsideADialogGoesBackToTheDialogAndTheDialogToThe
         ASSERT_TRUE(hasKeyboard(&d, field));
         qeltest::answerModal(
             [&](QDialog& box) {
-                ASSERT_NE(qobject_cast<QMessageBox*>(&box), nullptr);
-                box.accept();
+                ASSERT_EQ(box.objectName(), QStringLiteral("UserDlg"));  // the message dialog
+                box.findChild<QAbstractButton*>(QStringLiteral("btn0"))->click();
                 infoClosed = true;
             },
             &d);

@@ -1,5 +1,7 @@
 #include "mainwin_fixture.h"
 
+#include "dialogs/message_dlg.h"
+
 #include "comm/prot_sel.h"
 #include "config/progress_iface.h"
 #include "desktop/window_rules.h"
@@ -61,11 +63,14 @@ int ScriptedPrjInteraction::AskAddFile(const QString& FileName, const QStringLis
 }
 
 int RecordingUi::Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
-                         const QString& P1, const QString& P2, const QString& P3, int, int Cancel)
+                         const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel,
+                         int Escape)
 {
-    messages.push_back({Msg, Buttons, Title, Icon, P1, P2, P3});
+    messages.push_back({Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel, Escape});
     if (onMessage)
         onMessage();
+    if (realMessages)
+        return UserMessageDlg(Msg, Buttons, Title, Icon, P1, P2, P3, Default, Cancel, Escape);
     return take(messageAnswers, Cancel);
 }
 

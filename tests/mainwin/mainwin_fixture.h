@@ -27,6 +27,7 @@ struct ShownMessage {
     QString Title;
     int Icon = 0;
     QString P1{}, P2{}, P3{};
+    int Default = -1, Cancel = -1, Escape = -1;
 };
 
 // The project's questions: answered from a queue (default: Cancel).
@@ -57,7 +58,8 @@ class RecordingUi : public IMainInteraction {
 public:
     void ErrorBox(const QString& Text) override { errorBoxes.append(Text); }
     int Message(const QStringList& Msg, const QStringList& Buttons, const QString& Title, int Icon,
-                const QString& P1, const QString& P2, const QString& P3, int, int Cancel) override;
+                const QString& P1, const QString& P2, const QString& P3, int Default, int Cancel,
+                int Escape = -1) override;
     QString ChooseOpenFile(const QString& Filter, int, const QString&) override;
     QString ChooseSaveFile(const TSaveDlgOptions&) override;
     bool OpenUrl(const QUrl& Url) override
@@ -73,6 +75,9 @@ public:
     // Runs while a message or the open dialog is shown.
     std::function<void()> onMessage, onOpen;
     std::deque<int> messageAnswers;
+    // Set: messages are recorded and shown in the real message dialog, for
+    // the test to answer as a user would.
+    bool realMessages = false;
     std::deque<QString> saveAnswers, openAnswers;
     int saveDialogs = 0, openDialogs = 0;
     QList<QUrl> urls;

@@ -1,5 +1,6 @@
 // The print window of the started main program, as the lists and the scope
 // open it, in English and German: every control lies inside its client area.
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "config/lang_texts.h"
@@ -48,7 +49,7 @@ TEST_F(PrintDialog, EveryControlLiesInsideTheClientArea)
         start(demoProject());
         ASSERT_TRUE(main->Shown);
         TFrmvortalinprint& p = *windows->Editors().Print();
-        const QString print = LangTexts->GetText(0, 18);
+        const QString print = LangLookup::Text(LangTexts, 0, 18);
         // As the scope and a list name the window.
         for (const QString& caption : {print + QStringLiteral(" SCOPE"), print + QStringLiteral(" Download list 1")}) {
             SCOPED_TRACE(caption.toStdString());

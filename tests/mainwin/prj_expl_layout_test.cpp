@@ -2,6 +2,7 @@
 // status or field text (an error text with the simulator silent) neither
 // widens the window nor takes the tree's room, and opening a project lays
 // the window out as the start-up does.
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "comm/scheduler.h"
@@ -52,7 +53,7 @@ protected:
     static bool isErrorText(const QString& text)
     {
         for (int code = -40; code <= 40; ++code)
-            if (code && text.endsWith(LangTexts->GetErrorText(code)))
+            if (code && text.endsWith(LangLookup::ErrorText(LangTexts, code)))
                 return true;
         return false;
     }
@@ -68,7 +69,7 @@ TEST_F(PrjExplLayout, ALongStatusTextIsCutInItsPanelAndTheWindowKeepsItsWidth)
     silence();
     ASSERT_TRUE(qeltest::waitUntil([&] { return isErrorText(password->text()); }, 30000)) << password->text().toStdString();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(password->text().startsWith(LangTexts->GetText(3, 62))) << password->text().toStdString();
+    EXPECT_TRUE(password->text().startsWith(LangLookup::Text(LangTexts, 3, 62))) << password->text().toStdString();
     // Wider than its panel, which cuts it.
     EXPECT_GT(password->fontMetrics().horizontalAdvance(password->text()), password->width());
     EXPECT_EQ(w->size(), size);

@@ -1,5 +1,6 @@
 // The explorer window in the main program, offscreen, against the simulated
 // DIN line of the fixture (two inverters of type 21 at 9600 bit/s).
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "comm/scheduler.h"
@@ -81,7 +82,7 @@ TEST_F(PrjExplWindow, CreatedHiddenRestoredShownFromTheMenuAndClosed)
         EXPECT_TRUE(w->findChild<QObject*>(QLatin1String(name))) << name;
     EXPECT_EQ(w->PC->count(), 9);
     // The texts of the language file.
-    EXPECT_EQ(w->Core().Texts.HeaderText, LangTexts->GetText(3, 73));
+    EXPECT_EQ(w->Core().Texts.HeaderText, LangLookup::Text(LangTexts, 3, 73));
     // The demo's saved layout holds the explorer (kind 0): restored shown.
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(main->MenuPrjExpl->isChecked());
@@ -103,7 +104,7 @@ TEST_F(PrjExplWindow, CreatedHiddenRestoredShownFromTheMenuAndClosed)
     EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Pump"));
     EXPECT_EQ(w->TV->currentItem(), root->child(0)->child(0)->child(0));
     EXPECT_EQ(w->Core().CurAdr, 1);
-    EXPECT_EQ(w->Panels[0]->text(), LangTexts->GetText(3, 58) + QStringLiteral(" 1"));
+    EXPECT_EQ(w->Panels[0]->text(), LangLookup::Text(LangTexts, 3, 58) + QStringLiteral(" 1"));
 
     // The current inverter of the menu commands follows the tree.
     w->TV->setCurrentItem(root->child(1));
@@ -268,7 +269,7 @@ TEST_F(PrjExplWindow, SilencedInverterShowsItsErrorAndItsNodeFollowsTheWatch)
     din.faults().push(silence);
     auto isErrorText = [&](const QString& text) {
         for (int code = -40; code <= 40; ++code)
-            if (code && text == LangTexts->GetErrorText(code))
+            if (code && text == LangLookup::ErrorText(LangTexts, code))
                 return true;
         return false;
     };

@@ -1,6 +1,7 @@
 // The start-up text table with the English language file: every control,
 // window and object that start-up gives a language text shows exactly that
 // text (a whole entry where the table takes all its lines).
+#include "config/lang_lookup.h"
 #include "program_fixture.h"
 #include "desktop/alt_letters.h"
 #include "screenshot.h"
@@ -83,14 +84,14 @@ protected:
         makeMain(demoProject());
         main->FormShow();
         ASSERT_TRUE(main->Shown);
-        ASSERT_EQ(LangTexts->GetText(5, 21), QStringLiteral("&File"));
+        ASSERT_EQ(LangLookup::Text(LangTexts, 5, 21), QStringLiteral("&File"));
     }
     QString expected(const Row& r) const
     {
         if (r.lines)
             if (const QStringList* l = LangTexts->GetStrings(r.section, r.index))
                 return l->join(u'\n');
-        return LangTexts->GetText(r.section, r.index);
+        return LangLookup::Text(LangTexts, r.section, r.index);
     }
     void check(const char* target, const std::vector<Row>& rows)
     {
@@ -185,6 +186,7 @@ TEST_F(StartupTexts, TheProjectExplorer)
         {"labInvName", "lbInvName", 3, 17},       {"labInvAdr", "lbInvAdr", 3, 18},
         {"labInvProt", "lbInvProt", 7, 20},       {"labCfgIDPrj", "lbInvPrjCfgId", 3, 19},
         {"labCfgIDAct", "lbInvCfgIdInUse", 3, 20}, {"labCfgIdInv", "lbInvCfgId", 3, 21},
+        {"labCfgFile", "lbInvCfgFile", 3, 80},    {"labCfgDate", "lbInvCfgDate", 3, 81},
         {"labInvState", "lbInvState", 3, 22},     {"labGrpIndex", "lbGrpIndex", 3, 25},
         {"labGrpChar", "lbGrpId", 3, 26},         {"labShortcut", "lbGrpShortcut", 3, 27},
         {"labGrpProp", "lbGrpProp", 3, 28},       {"labMaxGrpPara", "lbGrpMaxPara", 3, 29},
@@ -205,6 +207,9 @@ TEST_F(StartupTexts, TheProjectExplorer)
     };
     for (auto [part, field, s, i] : labels)
         text(part, s, i, [w, field = field] { return w->FieldCaption(QLatin1String(field)); });
+    // The inverter page's configuration file and date in English words.
+    EXPECT_EQ(w->FieldCaption(QStringLiteral("lbInvCfgFile")), QStringLiteral("File:"));
+    EXPECT_EQ(w->FieldCaption(QStringLiteral("lbInvCfgDate")), QStringLiteral("Date:"));
     // List columns.
     const std::tuple<const char*, QTreeWidget*, int, int, int> columns[] = {
         {"InvListView 0", w->InvListView, 0, 3, 14}, {"InvListView 1", w->InvListView, 1, 3, 15},
@@ -230,7 +235,7 @@ TEST_F(StartupTexts, TheProjectExplorer)
     QTreeWidgetItem* inv = w->TV->topLevelItem(0) ? w->TV->topLevelItem(0)->child(0) : nullptr;
     ASSERT_NE(inv, nullptr);
     w->TV->setCurrentItem(inv);
-    EXPECT_EQ(w->PC->tabText(w->PC->currentIndex()), LangTexts->GetText(3, 2));
+    EXPECT_EQ(w->PC->tabText(w->PC->currentIndex()), LangLookup::Text(LangTexts, 3, 2));
     qeltest::saveScreenshot(*w, QStringLiteral("explorer_inverter_en.png"));
     w->PM->popup(w->mapToGlobal(QPoint(40, 40)));
     qeltest::saveScreenshot(*w->PM, QStringLiteral("explorer_popup_en.png"));

@@ -1,5 +1,6 @@
 // Every window and dialog of the main program, with the texts the start-up
 // gives them, in English and in German: no control cuts its text.
+#include "config/lang_lookup.h"
 #include "mainwin_fixture.h"
 
 #include "config/lang_texts.h"
@@ -134,7 +135,7 @@ TEST_F(TextFitTest, EveryWindowOfTheMainProgramFitsItsTexts)
         windows->Editors().ModeEdit()->EditMode(QStringLiteral("0x0101"), 0, [](int) {});
         windows->Editors().Print()->show();
         ASSERT_TRUE(main->InvSel);
-        main->InvSel->ShowSelect(LangTexts->GetText(5, 0), 1, [](int16_t) {});
+        main->InvSel->ShowSelect(LangLookup::Text(LangTexts, 5, 0), 1, [](int16_t) {});
         walkShown(lang);
 
         // The modal dialogs.

@@ -263,8 +263,8 @@ TEST_F(PrjModelTest, SettingsReadAndWriteAsText)
     EXPECT_EQ(prj.MsgNoCfgText(), QStringLiteral("7.49"));
     EXPECT_EQ(before.ButtonText(7), QStringLiteral("7.36"));
     EXPECT_EQ(before.InvColText(3), QStringLiteral("7.20"));
-    // A key the file lacks reads the built-in text.
-    EXPECT_EQ(prj.MsgCancelText(), QStringLiteral("&Abbrechen"));
+    // A key the loaded file lacks reads "???", not the built-in German.
+    EXPECT_EQ(prj.MsgCancelText(), QStringLiteral("???"));
 }
 
 TEST_F(PrjModelTest, SavedWindowsByIndex)

@@ -4,6 +4,7 @@
 // reading the definitions, copy, print, the operation slots and context
 // commands, the inverter choice and the inverter-list refresh.
 
+#include "config/lang_lookup.h"
 #include "cp_window_fixture.h"
 #include "desktop/window_modal.h"
 
@@ -43,8 +44,8 @@ TEST_F(CpWindowTest, TablesOfTheThreeLayoutsAreReadAndFollowTheInverter)
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(sch->GetState(w->Core().SchedSlot()), 3);
         const TCpRowModel& rows = w->Core().Rows;
-        EXPECT_EQ(rows.Caption(0), texts.GetText(0, 47));
-        EXPECT_EQ(rows.Caption(3), texts.GetText(0, 3));
+        EXPECT_EQ(rows.Caption(0), LangLookup::Text(&texts, 0, 47));
+        EXPECT_EQ(rows.Caption(3), LangLookup::Text(&texts, 0, 3));
         // Row i is the entry with Id i, with its texts.
         for (int i = 0; i < rows.Count(); ++i) {
             const tCpEntry* e = w->Engine().GetEntry(i);
@@ -87,8 +88,8 @@ TEST_F(CpWindowTest, PasswordMinusThreeShowsTheIdentTexts)
     // Copy keeps the set column while it is shown.
     w->CopyToClipboard();
     ASSERT_TRUE(clpBrd.Content());
-    EXPECT_EQ(clpBrd.Content()->Lines.value(1), QStringList({texts.GetText(0, 47), texts.GetText(0, 2),
-                                                             texts.GetText(0, 1), texts.GetText(0, 3)})
+    EXPECT_EQ(clpBrd.Content()->Lines.value(1), QStringList({LangLookup::Text(&texts, 0, 47), LangLookup::Text(&texts, 0, 2),
+                                                             LangLookup::Text(&texts, 0, 1), LangLookup::Text(&texts, 0, 3)})
                                                     .join(u'\t'));
 }
 
@@ -179,7 +180,7 @@ TEST_F(CpWindowTest, RestartWithoutAnEntryOrWithoutAQuintelModeLeavesTheWindowId
         EXPECT_EQ(w->Core().Rows.Count(), 0);
         EXPECT_TRUE(w->isVisible());
     }
-    EXPECT_EQ(windows[0]->windowTitle(), texts.GetText(5, 47));  // no entry: the text alone
+    EXPECT_EQ(windows[0]->windowTitle(), LangLookup::Text(&texts, 5, 47));  // no entry: the text alone
 }
 
 // A window restarted while another caller's message box is open (the main
@@ -240,7 +241,7 @@ TEST_F(CpWindowTest, FailuresWhileReadingTheDefinitionsGiveOneMessage)
         sch->SetActive(true);
         if (c.fails) {
             ASSERT_TRUE(qeltest::waitUntil([&] { return !messages.empty(); }, 30000));
-            EXPECT_EQ(messages[0].Lines, QStringList{texts.GetErrorText(-10)});
+            EXPECT_EQ(messages[0].Lines, QStringList{LangLookup::ErrorText(&texts, -10)});
             EXPECT_EQ(messages[0].Title, w->windowTitle());
             EXPECT_EQ(messages[0].Icon, 2);
             const int before = server.requestCount();
@@ -304,7 +305,7 @@ TEST_F(CpWindowTest, CopyLeavesOutTheHiddenSetColumnAndPrintKeepsIt)
     const QStringList copied = clpBrd.Content()->Lines;
     ASSERT_EQ(copied.size(), rows.Count() + 2);
     EXPECT_EQ(copied[0], w->windowTitle());
-    EXPECT_EQ(copied[1], texts.GetText(0, 47) + u'\t' + texts.GetText(0, 1) + u'\t' + texts.GetText(0, 3));
+    EXPECT_EQ(copied[1], LangLookup::Text(&texts, 0, 47) + u'\t' + LangLookup::Text(&texts, 0, 1) + u'\t' + LangLookup::Text(&texts, 0, 3));
     EXPECT_EQ(copied[2], rows.Row(0).Name + u'\t' + rows.Row(0).ParaName + u'\t' + rows.Row(0).ValueText);
 
     qeltest::onModal<TFrmvortalinprint>([](TFrmvortalinprint& d) { d.printbtn->click(); });
@@ -343,9 +344,9 @@ TEST_F(CpWindowTest, SlotsContextCommandsAndTheInverterChoice)
     EXPECT_EQ(contexts[0], nullptr);
     EXPECT_EQ(contexts[1], &w->ContextItems);
     ASSERT_EQ(w->ContextItems.Count(), 2);
-    EXPECT_EQ(w->ContextItems.Item(0)->Caption(), texts.GetText(5, 47));
-    EXPECT_EQ(w->ContextItems.Item(1)->Caption(), texts.GetText(0, 11));
-    EXPECT_EQ(w->ContextItems.Item(1)->Hint(), texts.GetText(0, 11));
+    EXPECT_EQ(w->ContextItems.Item(0)->Caption(), LangLookup::Text(&texts, 5, 47));
+    EXPECT_EQ(w->ContextItems.Item(1)->Caption(), LangLookup::Text(&texts, 0, 11));
+    EXPECT_EQ(w->ContextItems.Item(1)->Hint(), LangLookup::Text(&texts, 0, 11));
     EXPECT_FALSE(w->ContextItems.Item(1)->Glyph.isNull());
     w->Activated();
     ASSERT_FALSE(opFuncs.empty());

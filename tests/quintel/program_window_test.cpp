@@ -2,6 +2,7 @@
 // window over a simulated type-21 inverter, the settings dialog, the
 // inverter choice and a print into a PDF file.
 
+#include "config/lang_lookup.h"
 #include "q2_fixture.h"
 
 #include "alt_letter.h"
@@ -326,7 +327,7 @@ TEST(QuintelButtonLetters, ListsAnswerTheirAltLetters)
         ASSERT_TRUE(t.LoadFromFile(QDir(qeltest::binaryDir()).filePath(QStringLiteral("data/lang/") + r.file)));
         QStringList buttons;
         for (const auto& [s, i] : r.keys)
-            buttons << QStringLiteral(":") + t.GetText(s, i);
+            buttons << QStringLiteral(":") + LangLookup::Text(&t, s, i);
         SCOPED_TRACE(std::string(r.file) + ": " + buttons.join(u',').toStdString());
         const Qt::Key key = r.key;
         qeltest::answerWithAltLetter(key);
@@ -366,7 +367,7 @@ TEST(QuintelPrintDialog, EveryControlLiesInsideTheClientArea)
             qeltest::saveScreenshot(d, QStringLiteral("quintel_print_%1.png").arg(QLatin1String(file).left(3)));
             d.reject();
         });
-        EXPECT_FALSE(print.BeginPrint(t.GetText(1, 2), QStringLiteral("Quintel"), QStringLiteral("Page ")));
+        EXPECT_FALSE(print.BeginPrint(LangLookup::Text(&t, 1, 2), QStringLiteral("Quintel"), QStringLiteral("Page ")));
         EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
     }
 }

@@ -2,6 +2,7 @@
 // edit, download and the settings and inverter dialogs against simulated
 // inverters.
 
+#include "config/lang_lookup.h"
 #include "q2_fixture.h"
 
 #include "config/file_reason.h"
@@ -528,7 +529,7 @@ TEST_F(ProgramCommandsTest, DownloadEndedByADriverCodeShowsItsText)
     // driver's code is shown with its text, not as a program message.
     ui.onProgressStep = [&] { din.removeInverter(1); };
     request(&TQuintelProgram::DownloadReq);
-    EXPECT_EQ(ui.count(prog->Texts.GetErrorText(-10)), 1);
+    EXPECT_EQ(ui.count(LangLookup::ErrorText(&prog->Texts, -10)), 1);
     EXPECT_EQ(ui.count(QStringLiteral("No configuration file")), 0);
     EXPECT_EQ(ui.count(text(0, 27)), 0);
     EXPECT_EQ(ui.progressStarts, ui.progressStops);

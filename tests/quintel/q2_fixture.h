@@ -4,6 +4,7 @@
 // of the install step in a temporary store, and simulated inverters on a
 // pseudo-terminal mapped as COM6.
 
+#include "config/lang_lookup.h"
 #include "tests/support/sim_virtual_time.h"
 #include "quintel/cp_program.h"
 #include "temp_dir.h"
@@ -195,7 +196,7 @@ protected:
         const auto& r = prog->Rows.Row(i);
         return QStringList{r.Name, r.SetText, r.ParaName, r.ValueText}.join(QLatin1Char('|'));
     }
-    QString text(int s, int i) const { return prog->Texts.GetText(s, i); }
+    QString text(int s, int i) const { return LangLookup::Text(&prog->Texts, s, i); }
 
     qeltest::SimVirtualTime time;
     qelsim::SimDinPtyServer din;

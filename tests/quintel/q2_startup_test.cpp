@@ -1,6 +1,7 @@
 // The Quintel program's start-up, identification, bus scan and periodic
 // re-identification against simulated inverters.
 
+#include "config/lang_lookup.h"
 #include "q2_fixture.h"
 
 #include "comm/custom_qel_prot.h"
@@ -75,7 +76,7 @@ TEST_F(ProgramStartupTest, StartUpCases)
             EXPECT_EQ(prog->Settings.Protocol, c.protocol);
             EXPECT_EQ(prog->Mode(), TQuintelProgram::cmStartUp);
             EXPECT_TRUE(prog->Timer1.isActive());
-            EXPECT_EQ(prog->Texts.GetText(0, 22), QStringLiteral("Offline"));
+            EXPECT_EQ(LangLookup::Text(&prog->Texts, 0, 22), QStringLiteral("Offline"));
         }
         prog.reset();
     }

@@ -1,5 +1,6 @@
 // Every window and dialog of the second program, with the texts the
 // start-up gives them, in English and in German: no control cuts its text.
+#include "config/lang_lookup.h"
 #include "q2_fixture.h"
 
 #include "config/lang_texts.h"
@@ -63,7 +64,7 @@ TEST_F(QuintelTextFitTest, EveryWindowFitsItsTexts)
         walk(*real.ValEdit, l);
         real.PrintForm->show();
         walk(*real.PrintForm, l);
-        real.ProgressStart(texts.GetText(2, 0), QStringLiteral("CP01"), 10);
+        real.ProgressStart(LangLookup::Text(&texts, 2, 0), QStringLiteral("CP01"), 10);
         walk(*real.Progress, l);
         real.ProgressStop();
 

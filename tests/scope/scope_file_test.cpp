@@ -229,18 +229,18 @@ TEST_F(ScopeFileTest, DamagedFiles)
         int ringEnd;         // when taken
         int notes;           // when taken
     };
-    const char* inHeader = "Die Datei endet vorzeitig, noch im Kopf.";
-    const char* inNotes = "Die Datei endet vorzeitig, noch in den Notizen.";
+    const char* inHeader = "11.8";
+    const char* inNotes = "11.10";
     const Case cases[] = {
         {"wrong magic", withInt(0, 0x12345678), false, "0.25", nullptr, 0, 0},
-        {"empty", QByteArray(""), false, "0.29", "Die Datei ist leer.", 0, 0},
+        {"empty", QByteArray(""), false, "0.29", "11.7", 0, 0},
         {"magic cut", good.left(3), false, "0.29", inHeader, 0, 0},
         {"header cut", good.left(20), false, "0.29", inHeader, 0, 0},
         {"slot record cut", good.left(100), false, "0.29", inHeader, 0, 0},
         {"four slot records", withInt(24, 3), false, "0.25", nullptr, 0, 0},
         {"negative sample count", withInt(slotsEnd, -2), false, "0.25", nullptr, 0, 0},
         {"samples cut", good.left(slotsEnd + 4 + 18 + 10), true, "0.29",
-         "Die Datei endet vorzeitig: 1 von 3 Abtastwerten gelesen.", 0, 0},
+         "11.9 1/3", 0, 0},
         {"no samples", good.left(slotsEnd), true, "0.29", inHeader, 0, 0},
         {"notes beyond the end", withInt(4, 5000), true, "0.29", inNotes, 2, 0},
         {"notes cut", good.left(266 + 4 + 2), true, "0.29", inNotes, 2, 0},
@@ -550,7 +550,7 @@ TEST_F(ScopeFileTest, SaveAskedForAndFailedSaveKeepsUnsavedAndTheOldFile)
     const QString old = eng.FileName;
     ASSERT_EQ(eng.SaveToFile(path(QStringLiteral("no/such/folder.sc5"))), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("0.30")});
-    EXPECT_EQ(ui->shown.back().Msg.last(), QStringLiteral("Der Ordner existiert nicht."));
+    EXPECT_EQ(ui->shown.back().Msg.last(), QStringLiteral("11.3"));  // the folder does not exist
     // A full disk: the old file stays whole and the message says why.
     const QByteArray oldBytes = readBytes(old);
     SetSaveFault([](const QString&) { return ENOSPC; });
@@ -560,7 +560,7 @@ TEST_F(ScopeFileTest, SaveAskedForAndFailedSaveKeepsUnsavedAndTheOldFile)
     EXPECT_EQ(full, 1);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].Msg,
-              (QStringList{QStringLiteral("0.30"), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.")}));
+              (QStringList{QStringLiteral("0.30"), QStringLiteral("11.0")}));
     EXPECT_EQ(ui->shown[0].P2, QStringLiteral("101"));
     EXPECT_EQ(readBytes(old), oldBytes);
     ui->shown.clear();
