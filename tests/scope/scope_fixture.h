@@ -88,7 +88,7 @@ public:
 // entries each; (0,24) has the second line "0.24/2"), so that a test sees
 // which message was shown; section 9
 // names the error codes "E<n>"; the file reasons of section 11 read "11.i"
-// ((11,9) "11.9 @P1/@P2").
+// ((11,9) "11.9 @P1/@P2", (11,19) "11.19 @P1/@P2").
 inline void MakeTexts(TVortalinText& t)
 {
     qeltest::SrbBuilder b;
@@ -102,9 +102,10 @@ inline void MakeTexts(TVortalinText& t)
     b.sections[0][24].push_back("0.24/2");
     b.sections[9] = {{"2=E2", "3=E3", "-10=E-10"}};
     b.sections[10];
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 20; ++i)
         b.sections[11].push_back({"11." + QByteArray::number(i)});
     b.sections[11][9] = {"11.9 @P1/@P2"};
+    b.sections[11][19] = {"11.19 @P1/@P2"};
     const QByteArray file = b.build();
     t.SetVersion(5);
     ASSERT_TRUE(t.LoadFromBytes(file));
