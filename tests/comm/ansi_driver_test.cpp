@@ -84,12 +84,14 @@ TEST_F(AnsiDriverTest, SettingsVersionAndOpenClose)
     drv->SetModemCMD("  ATD123 ");
     EXPECT_EQ(drv->GetModemCMD(), QStringLiteral("ATD123"));
     drv->SetModemCMD("");
-    // The time-out stays within 10..10000 ms: 0 (or a stored 0xFFFFFFFF,
-    // read as -1) would send request after request without a pause.
-    const std::pair<int, int> timeOuts[] = {{0, 10}, {-1, 10}, {9, 10}, {10, 10}, {10000, 10000}, {10001, 10000}};
-    for (const auto& [set, kept] : timeOuts) {
+    // The time-out is kept as set; in use it is at least 10 ms: 0 (or a
+    // stored 0xFFFFFFFF, read as -1) would send request after request
+    // without a pause. No ceiling.
+    const std::pair<int, int> timeOuts[] = {{0, 10}, {-1, 10}, {9, 10}, {10, 10}, {10001, 10001}, {12000, 12000}};
+    for (const auto& [set, inUse] : timeOuts) {
         drv->SetTimeOut(set);
-        EXPECT_EQ(drv->GetTimeOut(), kept) << set;
+        EXPECT_EQ(drv->GetTimeOut(), set);
+        EXPECT_EQ(drv->TimeOutInUse(), inUse) << set;
     }
 
     EXPECT_EQ(drv->Close(), QelResult::NotOpen);
