@@ -685,4 +685,39 @@ TEST_F(AnsiDriverTest, FreedInsideItsOwnWaits)
     EXPECT_FALSE(drv);
 }
 
+// On a two-wire line the own frame comes back; a stray byte at the
+// transceiver's turn-around may stand ahead of it. Wherever the echo
+// stands it is never the answer: a write to an inverter that stays silent
+// ends with no answer, one it refuses with its refusal, with or without
+// the address part (the echo then opens with EOT or with STX).
+TEST_F(AnsiDriverTest, EchoBehindAStrayByteIsNeverTheAnswer)
+{
+    OpenDriver(100);
+    const char* strays[] = {"00", "ff", "7f"};
+    const int services[] = {0, 1, 16, 17, 48, 49, -1};
+    for (const bool addressPart : {true, false}) {
+        for (const char* stray : strays) {
+            for (const int service : services) {
+                for (const bool silent : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "stray " << stray << " service " << service
+                                                    << (silent ? " silent" : " refusing")
+                                                    << (addressPart ? "" : ", no address part"));
+                    sim.faults().clear();
+                    if (!addressPart) // a good exchange leaves the address part out of the next frame
+                        ASSERT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0);
+                    const QByteArray spec = QByteArray("lead=") + stray + "+echo+" + (silent ? "silence" : "refuse=5");
+                    sim.faults().push(Fault(spec.constData()));
+                    TTelData d = Par(0x0203, 0, 77);
+                    d.SetU32(8, 0x01020304);
+                    const int before = sim.inverter(1)->handledCount();
+                    const TRecTel r = AsyncExchange(false, 1, service, d);
+                    EXPECT_EQ(r.Status, silent ? QelResult::NoAnswer : 5);
+                    EXPECT_EQ(LastFrame().startsWith(kEot), addressPart);
+                    EXPECT_EQ(sim.inverter(1)->handledCount(), before); // not carried out
+                }
+            }
+        }
+    }
+}
+
 } // namespace
