@@ -2,10 +2,10 @@
 // DIN 66019 II frames: the serial driver (on the virtual clock) and the IP
 // driver over UDP and TCP (on the real clock: the virtual one does not see
 // datagrams on their way). Service -1 carries no request number: a write
-// is not ended by the data frame of another parameter, and after a
-// time-out a write waits until the line has been quiet for one time-out,
-// so a late acknowledge cannot confirm it; the next read is not handed the
-// write's refusal either.
+// is not ended by the data frame of another parameter, and after a request
+// that ended without its own answer the line settles before the next
+// request of any service, so a late acknowledge, data frame or refusal
+// cannot end it. The simulator holds what the client was told.
 
 #include "comm/ansi.h"
 #include "comm/ip.h"
@@ -149,6 +149,19 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
     };
     qelsim::SimFault foreignFrame = Fault("refuse=3@0x0101");
     foreignFrame.garbage = DataFrameOf0106();
+    // Answers that come after the request has ended: two and a half
+    // time-outs after it, with the inverter's refusal, or behind noise
+    // that ended the request (a refusal with a digit that is none) while
+    // the next request would wait for its own.
+    const int veryLate = timeOut * 5 / 2;
+    qelsim::SimFault lateRefusal = Delayed(0x0106);
+    lateRefusal.delayMs = veryLate;
+    lateRefusal.refuse = 3;
+    qelsim::SimFault veryLateRead = Delayed(0x0101);
+    veryLateRead.delayMs = veryLate;
+    qelsim::SimFault noiseThenLateAck = Fault("lead=7f15@0x0101");
+    noiseThenLateAck.delayMs = timeOut / 2;
+    qelsim::SimFault staleCopy = Fault("stale@0x0101");
     const Case cases[] = {
         {"a late read answer does not end a refused write",
          {Delayed(0x0106), Fault("refuse=3@0x0101")},
@@ -166,6 +179,22 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
          {foreignFrame},
          {{false, 0x0101, 600, 3}, {true, 0x0101, 0, 0}},
          kStart, kStart},
+        {"a read's answer far too late does not confirm a refused write of its parameter",
+         {veryLateRead, Fault("refuse=4@0x0101")},
+         {{true, 0x0101, 0, QelResult::NoAnswer}, {false, 0x0101, 600, 4}, {true, 0x0101, 0, 0}},
+         kStart, kStart},
+        {"a late refusal does not end the next read",
+         {lateRefusal},
+         {{true, 0x0106, 0, QelResult::NoAnswer}, {true, 0x0101, 0, 0}},
+         kStart, kStart},
+        {"the late acknowledge of a write ended by noise does not confirm the next write",
+         {noiseThenLateAck, Fault("silence@0x0102")},
+         {{false, 0x0101, 600, QelResult::Malformed}, {false, 0x0102, 10, QelResult::NoAnswer}, {true, 0x0102, 0, 0}},
+         600, kStart},
+        {"a stale copy ahead of the answer",
+         {staleCopy},
+         {{false, 0x0101, 600, 0}, {true, 0x0101, 0, 0}},
+         600, kStart},
     };
     for (const bool sync : {false, true}) {
         for (const Case& c : cases) {
@@ -195,8 +224,8 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
     }
 }
 
-// Closing ends a write that waits for a quiet line at once, unsent.
-TEST_P(LateAnswerTest, CloseEndsAWriteHeldForAQuietLine)
+// Closing ends a request that waits for the line to settle at once, unsent.
+TEST_P(LateAnswerTest, CloseEndsARequestHeldWhileTheLineSettles)
 {
     sim->faults().push(Fault("silence"));
     EXPECT_EQ(Exchange(false, true, 0x0106).Status, QelResult::NoAnswer);
