@@ -703,8 +703,9 @@ TEST_F(AnsiDriverTest, EchoBehindAStrayByteIsNeverTheAnswer)
                                                     << (silent ? " silent" : " refusing")
                                                     << (addressPart ? "" : ", no address part"));
                     sim.faults().clear();
-                    if (!addressPart) // a good exchange leaves the address part out of the next frame
+                    if (!addressPart) { // a good exchange leaves the address part out of the next frame
                         ASSERT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0);
+                    }
                     const QByteArray spec = QByteArray("lead=") + stray + "+echo+" + (silent ? "silence" : "refuse=5");
                     sim.faults().push(Fault(spec.constData()));
                     TTelData d = Par(0x0203, 0, 77);

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 using drvtest::Fault;
@@ -240,6 +241,71 @@ TEST_P(LateAnswerTest, CloseEndsARequestHeldWhileTheLineSettles)
     qeltest::runEventLoopFor(2 * timeOut);
     EXPECT_EQ(sim->requestCount(), before);
     EXPECT_EQ(answers.size(), 2u);
+}
+
+// A noisy line: four requests in ten clean, the others behind garbage or a
+// stale copy, refused, with a broken block check, answered (or refused)
+// 1.1 to 2.9 time-outs late, or ended early by noise ahead of a late
+// answer. Whatever ends with 0 is what the inverter holds: no read
+// hands over another request's value, no write is reported done that the
+// inverter did not carry out. The serial line at 9600 and 115200 bit/s.
+TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
+{
+    std::vector<std::pair<TBaudRate, int>> rates = {{B_38400, 0}};
+    if (GetParam() == TLine::Serial)
+        rates = {{B_9600, 9600}, {B_115200, 115200}};
+    else
+        drv->SetTimeOut(TIp::MinTimeOut); // real time: short, and still far above a loopback's answer
+    const int t = drv->GetTimeOut();
+    const int exchanges = GetParam() == TLine::Serial ? 300 : 100;
+    std::mt19937 rng(69);
+    const auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+    for (const auto& [rate, bps] : rates) {
+        SCOPED_TRACE(testing::Message() << "bit rate " << bps);
+        if (bps) {
+            drv->Close();
+            static_cast<TAnsi*>(drv.get())->SetBaudrate(rate);
+            sim->setBaudRate(bps);
+            ASSERT_EQ(drv->Open(), 0);
+        }
+        auto inv = sim->inverter(kAddr);
+        int wrong = 0;
+        int done = 0;
+        for (int i = 0; i < exchanges; ++i) {
+            const uint16_t par = uint16_t(0x0101 + rng() % 2);
+            const bool read = chance(50);
+            const int service = chance(50) ? QelService::Plain : QelService::ParaSet;
+            const int32_t value = int32_t(1 + rng() % 30000);
+            qelsim::SimFault f;
+            if (!chance(40)) {
+                const int late = int(t * (110 + rng() % 181) / 100); // 1.1 to 2.9 time-outs
+                switch (rng() % 7) {
+                case 0: f.garbage = QByteArray("\x7f?#\xff", 4); break;
+                case 1: f.stale = true; break;
+                case 2: f.refuse = 4; break;
+                case 3: f.badCheck = true; break;
+                case 4: f.delayMs = late; break;
+                case 5: f.delayMs = late; f.refuse = 4; break;
+                default: f.leading = QByteArray("\x7f\x15", 2); f.delayMs = t / 2; break; // noise ends it early
+                }
+            }
+            sim->faults().clear();
+            sim->faults().push(f);
+            TTelData d = Par(par, 0, value);
+            if (service == QelService::Plain)
+                d.ParSet = uint16_t(value);
+            const TRecTel r = drvtest::AsyncExchange(*drv, answers, read, kAddr, service, d);
+            if (r.Status != 0)
+                continue;
+            ++done;
+            const int32_t got = service == QelService::Plain ? r.Data.ParSet : r.Data.Value;
+            if (read ? (got != inv->value(par) || (service == QelService::Plain && r.Data.ParAdr != par))
+                     : inv->value(par) != value)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << done << " exchanges that ended with 0";
+        EXPECT_GT(done, exchanges / 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LateAnswerTest, ::testing::Values(TLine::Serial, TLine::Udp, TLine::Tcp),

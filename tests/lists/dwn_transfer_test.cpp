@@ -239,6 +239,30 @@ TEST_F(DwnLineTest, DownloadBesideLateAnswersReportsEveryRefusal)
     EXPECT_EQ(ui.messages[3].Lines, msg(2, 2));
 }
 
+// One answer of a type without sets (service -1 throughout) comes late:
+// the line is asked again, and every later line takes its own answer, so
+// the refused line is the one the dialog names, and no other.
+TEST_F(DwnLineTest, ALateAnswerNamesTheRefusedLineAndNoOther)
+{
+    auto inv2 = typeWithoutSetsAt2();
+    sel->Ansi()->SetTimeOut(100);
+    for (int i = 0; i < 10; ++i) {
+        add(0x0101 + i, 100 + i, DwnMode::RW, -1);
+        inv2->setValue(0x0101 + i, 1);
+    }
+    din.faults().push(fault("delay=250@0x0105"));
+    din.faults().push(fault("refuse=4@0x0108*always"));
+    engine->DoDownload();
+    ASSERT_TRUE(idle(120000));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].Lines, msg(2, 9));
+    EXPECT_EQ(ui.messages[1].Lines.value(1), txt(0, 27) + QStringLiteral(" 7"));
+    EXPECT_EQ(ui.messages[1].Lines.value(3), texts.GetErrorText(4));
+    EXPECT_EQ(ui.messages[2].Lines, msg(2, 2));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(inv2->value(0x0101 + i), i == 7 ? 1 : 100 + i) << i;
+}
+
 TEST_F(DwnLineTest, RetriesSkipAndCancelOfTheErrorDialog)
 {
     add(0x0101, 0, DwnMode::RW, 1);
