@@ -685,6 +685,26 @@ TEST_F(AnsiDriverTest, FreedInsideItsOwnWaits)
     EXPECT_FALSE(drv);
 }
 
+// The time-out has no ceiling, and a floor where it is used: a silent
+// inverter ends a request after 12 s at 12000 ms, after 10 ms at 0.
+TEST_F(AnsiDriverTest, TimeOutHasAFloorInUseAndNoCeiling)
+{
+    OpenDriver(100);
+    for (const auto& [set, ends] : {std::pair{12000, 12000}, std::pair{0, 10}, std::pair{-1, 10}}) {
+        drv->SetTimeOut(set);
+        sim.faults().clear();
+        sim.faults().push(Fault("silence"));
+        const auto start = time.clock.Elapsed();
+        EXPECT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, QelResult::NoAnswer) << set;
+        const auto took = (time.clock.Elapsed() - start).count();
+        EXPECT_GE(took, ends) << set;
+        EXPECT_LT(took, ends + 10) << set;
+        // The line settles after the time-out before the next test.
+        sim.faults().clear();
+        EXPECT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0) << set;
+    }
+}
+
 // On a two-wire line the own frame comes back; a stray byte at the
 // transceiver's turn-around may stand ahead of it. Wherever the echo
 // stands it is never the answer: a write to an inverter that stays silent
