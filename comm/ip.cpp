@@ -378,10 +378,13 @@ int TIp::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
 
 void TIp::LineFlush()
 {
-    // What the sockets hold and have not reported yet is late.
+    // What the sockets hold came before the request goes out, and is
+    // dropped. Datagrams go through the notification (read past it, a
+    // datagram socket leaves its read notifier off) while nothing waits
+    // for them; the connection's bytes are read at once.
     if (FUDP) {
-        while (FUdp->hasPendingDatagrams())
-            FUdp->receiveDatagram();
+        if (FUdp->state() == QAbstractSocket::BoundState)
+            FUdp->waitForReadyRead(0);
     } else if (FTcp->bytesAvailable() > 0) {
         FTcp->readAll();
     }
@@ -389,15 +392,7 @@ void TIp::LineFlush()
 
 void TIp::LineCollect()
 {
-    if (FUDP) {
-        while (FUdp->hasPendingDatagrams()) {
-            const QByteArray bytes = FUdp->receiveDatagram().data();
-            Receive(bytes.constData(), bytes.size());
-        }
-    } else if (FTcp->bytesAvailable() > 0) {
-        const QByteArray bytes = FTcp->readAll();
-        Receive(bytes.constData(), bytes.size());
-    }
+    // Nothing to read: the notifications fill the receive ring.
 }
 
 void TIp::LineWake()
