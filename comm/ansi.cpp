@@ -8,10 +8,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <utility>
 
 using namespace DinCodec;
 
