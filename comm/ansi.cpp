@@ -8,10 +8,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <utility>
 
 using namespace DinCodec;
 
@@ -26,14 +24,13 @@ constexpr int CloseWaitBackstopMs = 20;
 TAnsi::TAnsi(QObject* Owner)
     : tCustomSerialQelProt(Owner)
     , FPort(std::make_unique<TSerialCom>())
+    , FEx(*this, {.PollAcked = true, .AllNegativeUnnumbered = true, .Echoes = true}, RingSize)
 {
     FTimeOut = 100;
     FBaudrate = B_38400;
     FComport = Com1;
     FSendSlow = false;
-    FTimer.setSingleShot(true);
-    connect(&FTimer, &qel::TTimer::timeout, this, &TAnsi::OnTimer);
-    connect(&FQuiet.Timer(), &qel::TTimer::timeout, this, &TAnsi::OnQuietWindow);
+    FEx.SetTimeOut(DinTimeOut::InUse(FTimeOut));
 }
 
 TAnsi::~TAnsi()
@@ -49,7 +46,8 @@ QString TAnsi::GetVersion() const
 
 void TAnsi::SetTimeOut(int ms)
 {
-    FTimeOut = std::clamp(ms, MinTimeOut, MaxTimeOut);
+    FTimeOut = ms;
+    FEx.SetTimeOut(DinTimeOut::InUse(ms));
 }
 
 void TAnsi::SetModemCMD(const QString& value)
@@ -85,11 +83,10 @@ int TAnsi::Open()
             return QelResult::OpenFailed;
     }
 
-    FDin.Reset();
+    FEx.Reset();
     FPort->Flush();
     {
         std::lock_guard lk(FLock);
-        ClearRingLocked();
         FSendLen = 0;
     }
     if (result != QelResult::Ok)
@@ -108,45 +105,29 @@ int TAnsi::Close()
     if (FDialLoop)
         FDialLoop->quit();
 
-    if (FDin.Pending()) {
-        if (SyncActive()) {
-            // The outstanding request is the synchronous exchange's own: its
-            // loop is suspended below us, so waiting for it would never end.
-            // It ends here with -100 and the exchange returns.
-            DropHeld();
-            FDin.Finish(QelResult::DriverClosed, false);
-            FTimer.stop();
-            SyncWake();
-        } else if (FQuiet.Waiting()) {
-            // A write held back for a quiet line has not gone out: it ends
-            // here rather than after the wait.
-            DropHeld();
-            const std::shared_ptr<const bool> alive = AliveToken();
-            FinishWith(QelResult::DriverClosed, false);
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (FEx.EndForClose()) {
+        if (!*alive)
+            return QelResult::Ok; // freed by the answer's handler
+    } else {
+        // A request on the line ends with its answer or its time-out.
+        while (FEx.Pending() && FPort->IsOpen()) {
+            QEventLoop loop;
+            qel::TTimer backstop;
+            backstop.setSingleShot(true);
+            connect(&backstop, &qel::TTimer::timeout, &loop, &QEventLoop::quit);
+            backstop.start(CloseWaitBackstopMs);
+            FCloseLoop = &loop;
+            loop.exec();
             if (!*alive)
-                return QelResult::Ok; // freed by the answer's handler
-        } else {
-            // An asynchronous request ends with its answer or its time-out.
-            const std::shared_ptr<const bool> alive = AliveToken();
-            while (FDin.Pending() && FPort->IsOpen()) {
-                QEventLoop loop;
-                qel::TTimer backstop;
-                backstop.setSingleShot(true);
-                connect(&backstop, &qel::TTimer::timeout, &loop, &QEventLoop::quit);
-                backstop.start(CloseWaitBackstopMs);
-                FCloseLoop = &loop;
-                loop.exec();
-                if (!*alive)
-                    return QelResult::Ok; // freed (and closed) by a handler meanwhile
-                FCloseLoop = nullptr;
-            }
+                return QelResult::Ok; // freed (and closed) by a handler meanwhile
+            FCloseLoop = nullptr;
         }
     }
     FPort->Close();
-    FTimer.stop();
+    FEx.Reset();
     {
         std::lock_guard lk(FLock);
-        ClearRingLocked();
         FSendLen = 0;
     }
     QCoreApplication::removePostedEvents(this, WakeEvent);
@@ -160,10 +141,6 @@ int TAnsi::DialModem()
     FPort->SetRTS();
     FPort->SetDTR();
     FPort->Flush();
-    {
-        std::lock_guard lk(FLock);
-        ClearRingLocked();
-    }
 
     TModemDialogue dialogue(FModemCMD.toLatin1());
     const QByteArray at = dialogue.Start();
@@ -240,136 +217,85 @@ int TAnsi::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
     // the driver to become idle, nothing new is taken.
     if (FDialling.load() || SyncWaitingForIdle())
         return QelResult::DriverBusy;
-
-    uint8_t frame[MinTelBuffer];
-    const int n = FDin.Prepare(IsRead, Addr, Service, Data, frame);
-    if (n < 0)
-        return n;
-
-    if (FDin.WaitsForQuietLine()) {
-        std::memcpy(FHeldFrame, frame, static_cast<size_t>(n));
-        FHeldLen = n;
-        {
-            std::lock_guard lk(FLock);
-            FSendLen = 0;
-            ClearRingLocked();
-            FQuietHeard = false;
-            FQuietWaiting.store(true);
-        }
-        FDin.Sent();
-        FTimedOut = false;
-        FQuiet.Start(FTimeOut);
-        return FDin.ReqId();
-    }
-    const int r = SendFrame(frame, n);
-    return r == QelResult::Ok ? FDin.ReqId() : r;
+    return FEx.Request(IsRead, Addr, Service, Data);
 }
 
-int TAnsi::SendFrame(const uint8_t* frame, int n)
+// ------------------------------------------------------------ line primitives
+
+bool TAnsi::LineOpen() const
+{
+    return FPort->IsOpen();
+}
+
+void TAnsi::LineFlush()
+{
+    std::lock_guard lk(FLock);
+    // The line-event thread takes nothing until the next frame is out.
+    FSent.store(false);
+    FSendLen = 0;
+    FPort->Flush();
+}
+
+int TAnsi::LineSend(bool, int, const uint8_t* Frame, int n)
 {
     LineTrace::Now(TLineStage::RequestHanded);
     {
         std::lock_guard lk(FLock);
-        FQuietWaiting.store(false);
-        FPort->Flush();
-        ClearRingLocked();
-        std::memcpy(FSendBuf, frame, static_cast<size_t>(n));
+        std::memcpy(FSendBuf, Frame, static_cast<size_t>(n));
         FSendLen = n;
         FSendPos = FSendSlow ? 0 : n - 1;
         ++FSendGen;
-        FEchoPending = true;
-        FExpected = ScanParamsLocked();
         FSent.store(false);
     }
     if (FUseRts)
         FPort->ClrRTS();
-    const int written = FPort->Write(frame, FSendSlow ? 1 : n);
+    const int written = FPort->Write(Frame, FSendSlow ? 1 : n);
     if (written <= 0) {
         std::lock_guard lk(FLock);
         FSendLen = 0;
         return QelResult::OpenFailed;
     }
-
-    FDin.Sent();
-    FTimedOut = false;
-    FTimer.start(FTimeOut);
     return QelResult::Ok;
 }
 
-void TAnsi::OnQuietWindow()
+void TAnsi::LineCollect()
 {
-    if (!FQuiet.Waiting())
-        return;
-    bool heard;
-    {
-        std::lock_guard lk(FLock);
-        // What the line-event thread has not taken yet counts as well.
-        uint8_t sink[RingSize];
-        uint16_t n = 0;
-        if (FPort->Read(sink, sizeof sink, n) == 0 && n > 0)
-            FQuietHeard = true;
-        if (FPort->GetError() != 0)
-            FQuietHeard = true;
-        heard = std::exchange(FQuietHeard, false);
-    }
-    if (FQuiet.WindowOver(heard, FDin, [this] { return SendFrame(FHeldFrame, FHeldLen); }) == QelResult::Ok)
-        return;
-    FQuietWaiting.store(false);
-    // The evaluation delivers the result (in a synchronous exchange, its
-    // loop evaluates).
-    if (SyncActive())
-        SyncWake();
-    else
-        Evaluate();
+    std::lock_guard lk(FLock);
+    uint8_t buf[RingSize];
+    uint16_t n = 0;
+    if (FPort->Read(buf, sizeof buf, n) == 0 && n > 0)
+        FEx.Received(buf, n);
 }
 
-void TAnsi::DropHeld()
+int TAnsi::LineError()
 {
-    FQuiet.Drop();
-    FQuietWaiting.store(false);
+    return FPort->GetError();
+}
+
+void TAnsi::LineWake()
+{
+    SyncWake();
+    if (FCloseLoop)
+        FCloseLoop->quit();
+}
+
+void TAnsi::LineFinished(const TRecTel& Rec)
+{
+    LineTrace::Now(TLineStage::AnswerEvaluated);
+    RaiseRspAvail(Rec); // not while synchronous
 }
 
 // --------------------------------------------------------- line-event thread
-
-DinAnswerScan::TParams TAnsi::ScanParamsLocked()
-{
-    DinAnswerScan::TParams p = FDin.ScanParams(true, true);
-    p.Echo = FSendLen > 0 ? FSendBuf : nullptr;
-    p.EchoLen = FSendLen;
-    p.EchoPending = &FEchoPending;
-    return p;
-}
-
-void TAnsi::ClearRingLocked()
-{
-    FRingPos = 0;
-    FEtxFlag = false;
-}
 
 bool TAnsi::DrainPortLocked()
 {
     bool wake = false;
     uint8_t buf[64];
     uint16_t n = 0;
-    if (FQuietWaiting.load()) {
-        // A write waits for a quiet line: whatever comes is late, dropped.
-        while (FPort->Read(buf, sizeof buf, n) == 0 && n > 0) {
-            FQuietHeard = true;
-            if (n < sizeof buf)
-                break;
-        }
-        return false;
-    }
     do {
         if (FPort->Read(buf, sizeof buf, n) != 0)
             break;
-        for (int i = 0; i < n; ++i) {
-            const uint8_t b = buf[i];
-            if (b == ACK || b == EOT || b == NAK || FEtxFlag)
-                wake = true;
-            FEtxFlag = b == ETX;
-        }
-        DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n, &FExpected);
+        wake = FEx.Received(buf, n) || wake;
         // A short read has taken everything there was; what comes later
         // is a new line event (asking again would only cost a system call).
     } while (n == sizeof buf);
@@ -411,7 +337,9 @@ void TAnsi::OnLineEvent(uint32_t mask)
             FSent.store(true);
         }
     }
-    if (!FSent.load() && !FQuietWaiting.load())
+    // While a frame goes out its echo stays in the port; while the line
+    // settles, what comes is taken (and dropped) to see its frame ends.
+    if (!FSent.load() && !FEx.Settling())
         return;
     bool wake;
     {
@@ -429,107 +357,15 @@ void TAnsi::OnLineEvent(uint32_t mask)
 bool TAnsi::event(QEvent* e)
 {
     if (e->type() == WakeEvent) {
-        if (SyncActive())
-            SyncWake(); // the synchronous loop evaluates
-        else
-            Evaluate();
+        FEx.Wake();
         return true;
     }
     return tCustomSerialQelProt::event(e);
 }
 
-void TAnsi::OnTimer()
-{
-    FTimer.stop();
-    FTimedOut = true;
-    if (SyncActive())
-        SyncWake();
-    else
-        Evaluate();
-}
-
 int TAnsi::SyncEvaluate(TRecTel& Rsp)
 {
-    const int status = Evaluate();
-    Rsp = FDin.Rec();
+    const int status = FEx.Evaluate();
+    Rsp = FEx.Rec();
     return status;
-}
-
-int TAnsi::FinishWith(int status, bool good)
-{
-    LineTrace::Now(TLineStage::AnswerEvaluated);
-    FDin.Finish(status, good);
-    FTimer.stop();
-    SyncWake();
-    if (FCloseLoop)
-        FCloseLoop->quit();
-    RaiseRspAvail(FDin.Rec()); // not while synchronous
-    return status;
-}
-
-int TAnsi::Evaluate()
-{
-    // 1. Port closed: no answer can come. The record says so, so that no
-    //    earlier success is read from it; no event is raised.
-    if (!FPort->IsOpen()) {
-        DropHeld();
-        FDin.Abandon();
-        FDin.Rec().Status = QelResult::DriverClosed;
-        return QelResult::DriverClosed;
-    }
-    // 2. Nothing pending.
-    if (!FDin.Pending()) {
-        if (SyncActive()) {
-            FDin.Rec().Status = QelResult::NotSupported;
-            return QelResult::NotSupported;
-        }
-        return QelResult::Pending;
-    }
-    // 3. Broadcast write: no answer is waited for.
-    if (FDin.IsBroadcast())
-        return FinishWith(QelResult::Ok, false);
-    // A write held back for a quiet line: it has not gone out yet, or
-    // ended without going out.
-    if (const int unsent = FQuiet.TakeResult())
-        return FinishWith(unsent, false);
-    if (FQuiet.Waiting()) {
-        FDin.Rec().Status = QelResult::Pending;
-        return QelResult::Pending;
-    }
-
-    // 4. Take what the port holds; a line error spoils what is in the ring.
-    int lineError;
-    {
-        std::lock_guard lk(FLock);
-        uint8_t buf[RingSize];
-        uint16_t n = 0;
-        if (FPort->Read(buf, sizeof buf, n) == 0 && n > 0) {
-            FEtxFlag = buf[n - 1] == ETX;
-            DinAnswerScan::Append(FRing, FRingPos, RingSize, buf, n, &FExpected);
-        }
-        lineError = FPort->GetError();
-        if (lineError != 0)
-            ClearRingLocked();
-    }
-    if (lineError != 0 && !SyncActive())
-        return FinishWith(lineError, false);
-
-    // 5. Look for the answer, past the echo of our own frame (two-wire
-    //    line, once per frame: an answer can be byte for byte the frame)
-    //    and past old or foreign answers. On the serial line a poll is
-    //    acknowledged, and no negative service carries a request number.
-    DinAnswerScan::TOutcome outcome;
-    int errorNumber = 0;
-    {
-        std::lock_guard lk(FLock);
-        outcome = DinAnswerScan::Scan(FRing, FRingPos, ScanParamsLocked(), FDin.Rec().Data, errorNumber);
-    }
-    if (outcome != DinAnswerScan::TOutcome::None)
-        return FinishWith(TDinRequest::StatusOf(outcome, errorNumber), outcome == DinAnswerScan::TOutcome::Success);
-
-    // 6. Time-out; while the frame is still going out, that is said apart.
-    if (FTimedOut)
-        return FinishWith(FSent.load() ? QelResult::NoAnswer : QelResult::SendTimeOut, false);
-    FDin.Rec().Status = QelResult::Pending;
-    return QelResult::Pending;
 }

@@ -18,13 +18,19 @@ struct TParams {
     int Service = 0;           // pending service
     bool IsRead = false;
     uint16_t ExpectedParAdr = 0; // service -1: the parameter read or written
-    // The own frame as a two-wire line echoes it: removed where it leads
-    // the buffer, once per frame (an answer can equal the frame byte for
-    // byte, services 48 and 49). *EchoPending is cleared once it is out;
-    // the caller sets it when it sends a frame. None on lines without echo.
+    // The own frame as a two-wire line echoes it: wherever it stands it is
+    // removed together with the bytes ahead of it, once per frame (an
+    // answer can equal the frame byte for byte, services 48 and 49).
+    // *EchoPending is cleared once it is out; the caller sets it when it
+    // sends a frame. None on lines without echo.
     const uint8_t* Echo = nullptr;
     int EchoLen = 0;
     bool* EchoPending = nullptr;
+    // While the echo is pending, bytes at the end of the buffer that may be
+    // its opening EOT and what follows are kept from the checks (with a
+    // stray byte ahead they would read as a refusal). Cleared for the last
+    // look at the time-out, where no more echo can come.
+    bool HoldEchoStart = true;
 };
 
 enum class TOutcome {
@@ -49,9 +55,9 @@ inline constexpr int MaxSize = 256;
 // found depends on the bytes alone, not on how they fell into reads nor
 // on how many reads come before one Scan. The first look that finds the
 // answer (a frame that ends, or a start byte that leaves the front and hid
-// an acknowledge or refusal behind it) holds it: the buffer keeps the
-// bytes up to the answer's end and none behind, and later calls take
-// nothing until Scan has handed it over. Noise that holds no frame end is
+// an acknowledge or refusal behind it) holds it: the buffer stays as that
+// look found it, and later calls take nothing until Scan has handed it
+// over. Noise that holds no frame end is
 // never scanned away, so the answer behind it must still arrive whole.
 // Expected is the outstanding request (none: nobody waits, the newest
 // bytes stay). Returns the bytes taken.

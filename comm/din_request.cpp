@@ -8,7 +8,6 @@ void TDinRequest::Reset()
     FGoodExchange = false;
     FReqId = 1;
     FLastAdr = -1;
-    FAfterTimeOut = false;
 }
 
 int TDinRequest::Prepare(bool IsRead, int Addr, int Service, const TTelData& Data, uint8_t* Frame)
@@ -53,65 +52,6 @@ void TDinRequest::Finish(int Status, bool Good)
     FRec.Status = Status;
     FGoodExchange = Good;
     FPending = false;
-    if (Status == QelResult::NoAnswer || Status == QelResult::SendTimeOut)
-        FAfterTimeOut = true;
-}
-
-bool TDinRequest::WaitsForQuietLine() const
-{
-    return FAfterTimeOut && !FRec.IsRead && FPendingService == QelService::Plain && !IsBroadcast();
-}
-
-void TDinQuietWait::Start(int WindowMs)
-{
-    FResult = 0;
-    FWindowMs = WindowMs;
-    FWindows = 1;
-    FWaiting = true;
-    FTimer.start(WindowMs);
-}
-
-void TDinQuietWait::Stop()
-{
-    FTimer.stop();
-    FWaiting = false;
-}
-
-void TDinQuietWait::Drop()
-{
-    Stop();
-    FResult = 0;
-}
-
-TDinQuietWait::TStep TDinQuietWait::WindowOver(bool Heard)
-{
-    if (!Heard) {
-        Stop();
-        return TStep::Send;
-    }
-    if (FWindows >= MaxWindows) {
-        Stop();
-        return TStep::GiveUp;
-    }
-    ++FWindows;
-    FTimer.start(FWindowMs);
-    return TStep::Wait;
-}
-
-int TDinQuietWait::WindowOver(bool Heard, TDinRequest& Req, const std::function<int()>& Send)
-{
-    switch (WindowOver(Heard)) {
-    case TStep::Wait:
-        return QelResult::Ok;
-    case TStep::Send:
-        Req.LineQuiet();
-        FResult = Send();
-        break;
-    case TStep::GiveUp:
-        FResult = QelResult::NoAnswer;
-        break;
-    }
-    return FResult;
 }
 
 DinAnswerScan::TParams TDinRequest::ScanParams(bool PollAcked, bool AllNegativeUnnumbered) const

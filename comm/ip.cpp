@@ -53,14 +53,19 @@ TIp::TIp(QObject* Owner)
     : tCustomQelProt(Owner)
     , FUdp(std::make_unique<QUdpSocket>())
     , FTcp(std::make_unique<QTcpSocket>())
+    , FEx(*this, {.PollAcked = false, .AllNegativeUnnumbered = false, .Echoes = false}, RecvBufSize)
 {
     FTimeOut = 5000;
+    FEx.SetTimeOut(FTimeOut);
     // Inverters are reached directly, never through an application proxy.
     FUdp->setProxy(QNetworkProxy::NoProxy);
     FTcp->setProxy(QNetworkProxy::NoProxy);
     FTimer.setSingleShot(true);
-    connect(&FTimer, &qel::TTimer::timeout, this, &TIp::OnTimer);
-    connect(&FQuiet.Timer(), &qel::TTimer::timeout, this, &TIp::OnQuietWindow);
+    connect(&FTimer, &qel::TTimer::timeout, this, [this] {
+        FTimer.stop();
+        FTimedOut = true;
+        WakeWait();
+    });
 
     connect(FUdp.get(), &QUdpSocket::readyRead, this, [this] {
         while (FUdp->hasPendingDatagrams()) {
@@ -93,8 +98,8 @@ TIp::~TIp()
 {
     FOnRspAvail = nullptr;
     // Nothing waits for an outstanding request when the driver goes away.
-    FDin.Abandon();
     FOpenAborted = true;
+    FEx.Reset();
     Close();
     FTcp->disconnect(this);
     FUdp->disconnect(this);
@@ -110,6 +115,7 @@ QString TIp::GetVersion() const
 void TIp::SetTimeOut(int ms)
 {
     FTimeOut = std::max(ms, MinTimeOut);
+    FEx.SetTimeOut(FTimeOut);
 }
 
 void TIp::SetIpAddress(const QString& Value)
@@ -262,8 +268,7 @@ int TIp::Open()
         FUdp->close();
         return QelResult::OpenFailed;
     }
-    FDin.Reset();
-    FRecvCount = 0;
+    FEx.Reset();
     FClosed = false;
     return QelResult::Ok;
 }
@@ -320,34 +325,21 @@ int TIp::Close()
         return QelResult::NotOpen;
     FClosing = true;
 
-    if (FDin.Pending()) {
-        if (SyncActive()) {
-            // The outstanding request is the synchronous exchange's own: its
-            // loop is suspended below us, so waiting for it would never end.
-            FQuiet.Drop();
-            FDin.Finish(QelResult::DriverClosed, false);
-            FTimer.stop();
-            SyncWake();
-        } else if (FQuiet.Waiting()) {
-            // A write held back for a quiet line has not gone out: it ends
-            // here rather than after the wait.
-            FQuiet.Drop();
-            const std::shared_ptr<const bool> alive = AliveToken();
-            FinishWith(QelResult::DriverClosed, false);
-            if (!*alive)
-                return QelResult::Ok; // freed by the answer's handler
-        } else if (!WaitFor([this] { return !FDin.Pending(); })) {
-            return QelResult::Ok; // freed (and closed) by a handler meanwhile
-        }
+    const std::shared_ptr<const bool> alive = AliveToken();
+    if (FEx.EndForClose()) {
+        if (!*alive)
+            return QelResult::Ok; // freed by the answer's handler
+    } else if (!WaitFor([this] { return !FEx.Pending(); })) {
+        return QelResult::Ok; // freed (and closed) by a handler meanwhile
     }
     if (!FUDP)
         FTcp->abort();
     FUdp->close(); // releases the local port
     FTimer.stop();
-    FRecvCount = 0;
     FConnected = false;
     QCoreApplication::removePostedEvents(this, WakeEvent);
     FClosed = true;
+    FEx.Reset();
     FClosing = false;
     return QelResult::Ok;
 }
@@ -381,64 +373,32 @@ int TIp::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
     if (SyncWaitingForIdle())
         return QelResult::DriverBusy;
 
-    uint8_t frame[MinTelBuffer];
-    const int n = FDin.Prepare(IsRead, Addr, Service, Data, frame);
-    if (n < 0)
-        return n;
-
-    if (FDin.WaitsForQuietLine()) {
-        std::memcpy(FHeldFrame, frame, size_t(n));
-        FHeldLen = n;
-        FHeldAddr = Addr;
-        FTimer.stop();
-        FRecvCount = 0;
-        FQuietHeard = false;
-        FDin.Sent();
-        FTimedOut = false;
-        FQuiet.Start(FTimeOut);
-        return FDin.ReqId();
-    }
-    const int sent = SendPending(IsRead, Addr, frame, n);
-    return sent == QelResult::Ok ? FDin.ReqId() : sent;
+    return FEx.Request(IsRead, Addr, Service, Data);
 }
 
-int TIp::SendPending(bool IsRead, int Addr, const uint8_t* Frame, int Len)
+void TIp::LineFlush()
 {
-    FTimer.stop();
-    FRecvCount = 0;
-    const int sent = Send(IsRead, Addr, Frame, Len);
-    if (sent != QelResult::Ok)
-        return sent;
-
-    FDin.Sent();
-    FTimedOut = false;
-    FTimer.start(FTimeOut);
-    return QelResult::Ok;
-}
-
-void TIp::OnQuietWindow()
-{
-    if (!FQuiet.Waiting())
-        return;
-    // What the sockets hold and have not reported yet counts as well.
+    // What the sockets hold came before the request goes out, and is
+    // dropped. Datagrams go through the notification (read past it, a
+    // datagram socket leaves its read notifier off) while nothing waits
+    // for them; the connection's bytes are read at once.
     if (FUDP) {
-        while (FUdp->hasPendingDatagrams()) {
-            FUdp->receiveDatagram();
-            FQuietHeard = true;
-        }
+        if (FUdp->state() == QAbstractSocket::BoundState)
+            FUdp->waitForReadyRead(0);
     } else if (FTcp->bytesAvailable() > 0) {
         FTcp->readAll();
-        FQuietHeard = true;
     }
-    const auto send = [this] { return SendPending(false, FHeldAddr, FHeldFrame, FHeldLen); };
-    if (FQuiet.WindowOver(std::exchange(FQuietHeard, false), FDin, send) == QelResult::Ok)
-        return;
-    // The evaluation delivers the result (in a synchronous exchange, its
-    // loop evaluates).
-    if (SyncActive())
-        SyncWake();
-    else
-        Evaluate();
+}
+
+void TIp::LineCollect()
+{
+    // Nothing to read: the notifications fill the receive ring.
+}
+
+void TIp::LineWake()
+{
+    SyncWake();
+    WakeWait(); // Close may be waiting for the request to end
 }
 
 int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
@@ -469,20 +429,9 @@ void TIp::Receive(const char* Bytes, qint64 Len)
 {
     if (FClosed)
         return;
-    if (FQuiet.Waiting()) {
-        // A write waits for a quiet line: whatever comes is late, dropped.
-        FQuietHeard = true;
-        return;
-    }
-    const DinAnswerScan::TParams expected = FDin.ScanParams(false, false);
-    DinAnswerScan::Append(FRecvBuf, FRecvCount, RecvBufSize, reinterpret_cast<const uint8_t*>(Bytes),
-                          int(std::min<qint64>(Len, INT_MAX)), FDin.Pending() ? &expected : nullptr);
-    bool frameEnd = false;
-    for (int i = 0; i < FRecvCount && !frameEnd; ++i) {
-        const uint8_t b = FRecvBuf[i];
-        frameEnd = b == ACK || b == EOT || b == NAK || (b == ETX && i + 1 < FRecvCount);
-    }
-    if (!frameEnd || !FDin.Pending())
+    const bool frameEnd
+        = FEx.Received(reinterpret_cast<const uint8_t*>(Bytes), int(std::min<qint64>(Len, INT_MAX)));
+    if (!frameEnd)
         return;
     if (SyncActive())
         SyncWake(); // the synchronous loop evaluates
@@ -493,80 +442,15 @@ void TIp::Receive(const char* Bytes, qint64 Len)
 bool TIp::event(QEvent* e)
 {
     if (e->type() == WakeEvent) {
-        if (SyncActive())
-            SyncWake();
-        else
-            Evaluate();
+        FEx.Wake();
         return true;
     }
     return tCustomQelProt::event(e);
 }
 
-void TIp::OnTimer()
-{
-    FTimer.stop();
-    FTimedOut = true;
-    if (FOpening) {
-        WakeWait();
-        return;
-    }
-    if (SyncActive())
-        SyncWake();
-    else
-        Evaluate();
-}
-
-// --------------------------------------------------------------- evaluation
-
 int TIp::SyncEvaluate(TRecTel& Rsp)
 {
-    const int status = Evaluate();
-    Rsp = FDin.Rec();
+    const int status = FEx.Evaluate();
+    Rsp = FEx.Rec();
     return status;
-}
-
-int TIp::FinishWith(int status, bool good)
-{
-    FDin.Finish(status, good);
-    FTimer.stop();
-    SyncWake();
-    WakeWait(); // Close may be waiting for the request to end
-    RaiseRspAvail(FDin.Rec()); // not while synchronous; may free the driver
-    return status;
-}
-
-int TIp::Evaluate()
-{
-    if (!FDin.Pending()) {
-        if (!SyncActive())
-            return QelResult::Pending; // a late wake-up; nothing to do
-        // The request has ended (Close ends it with -100).
-        TRecTel& rec = FDin.Rec();
-        if (rec.Status == QelResult::Pending)
-            rec.Status = QelResult::DriverClosed;
-        return rec.Status;
-    }
-    // A broadcast write is not answered.
-    if (FDin.IsBroadcast())
-        return FinishWith(QelResult::Ok, false);
-    // A write held back for a quiet line: it has not gone out yet, or
-    // ended without going out.
-    if (const int unsent = FQuiet.TakeResult())
-        return FinishWith(unsent, false);
-    if (FQuiet.Waiting()) {
-        FDin.Rec().Status = QelResult::Pending;
-        return QelResult::Pending;
-    }
-
-    // No echo and no line errors on the network. A poll is not
-    // acknowledged here, and only service -1 goes without request number.
-    int errorNumber = 0;
-    const DinAnswerScan::TOutcome outcome
-        = DinAnswerScan::Scan(FRecvBuf, FRecvCount, FDin.ScanParams(false, false), FDin.Rec().Data, errorNumber);
-    if (outcome != DinAnswerScan::TOutcome::None)
-        return FinishWith(TDinRequest::StatusOf(outcome, errorNumber), outcome == DinAnswerScan::TOutcome::Success);
-    if (FTimedOut)
-        return FinishWith(QelResult::NoAnswer, false);
-    FDin.Rec().Status = QelResult::Pending;
-    return QelResult::Pending;
 }

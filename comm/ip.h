@@ -15,7 +15,7 @@
 
 #include "comm/custom_qel_prot.h"
 #include "comm/din_codec.h"
-#include "comm/din_request.h"
+#include "comm/din_exchange.h"
 #include "platform/clock.h"
 
 #include <QEvent>
@@ -30,7 +30,7 @@ class QEventLoop;
 class QTcpSocket;
 class QUdpSocket;
 
-class TIp : public tCustomQelProt {
+class TIp : public tCustomQelProt, private TDinLine {
     Q_OBJECT
 
 public:
@@ -83,7 +83,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    bool SyncRequestPending() const override { return FDin.Pending(); }
+    bool SyncRequestPending() const override { return FEx.Pending(); }
     int SyncEvaluate(TRecTel& Rsp) override;
 
 private:
@@ -100,15 +100,19 @@ private:
 
     int Request(bool IsRead, int Addr, int Service, const TTelData& Data);
     int Send(bool IsRead, int Addr, const uint8_t* Frame, int Len);
-    // Sends the frame of the pending request and starts the answer
-    // time-out: 0 or the sending error.
-    int SendPending(bool IsRead, int Addr, const uint8_t* Frame, int Len);
-    // A window of the wait for a quiet line has ended.
-    void OnQuietWindow();
     void Receive(const char* Bytes, qint64 Len);
-    int Evaluate();
-    int FinishWith(int status, bool good);
-    void OnTimer();
+
+    // The line's primitives for the exchange: no echo, no line errors.
+    bool LineOpen() const override { return !FClosed; }
+    void LineFlush() override;
+    int LineSend(bool IsRead, int Addr, const uint8_t* Frame, int Len) override
+    {
+        return Send(IsRead, Addr, Frame, Len);
+    }
+    void LineCollect() override;
+    bool LineSync() const override { return SyncActive(); }
+    void LineWake() override;
+    void LineFinished(const TRecTel& Rec) override { RaiseRspAvail(Rec); } // not while synchronous
 
     std::unique_ptr<QUdpSocket> FUdp;
     std::unique_ptr<QTcpSocket> FTcp;
@@ -129,17 +133,5 @@ private:
     QHostAddress FRemote; // the configured address, resolved at Open (UDP)
     QEventLoop* FWaitLoop = nullptr;
 
-    // The bytes received for the current request: an overflow drops the
-    // oldest unless the answer is among them (DinAnswerScan::Append).
-    uint8_t FRecvBuf[RecvBufSize] = {};
-    int FRecvCount = 0;
-
-    TDinRequest FDin;
-    // The write held back until the line is quiet (TDinQuietWait), and
-    // whether anything arrived in the current window.
-    TDinQuietWait FQuiet;
-    uint8_t FHeldFrame[DinCodec::MinTelBuffer] = {};
-    int FHeldLen = 0;
-    int FHeldAddr = 0;
-    bool FQuietHeard = false;
+    TDinExchange FEx;
 };

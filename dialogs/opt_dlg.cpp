@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -268,7 +269,7 @@ void TfrmOptDlg::buildAnsiPage()
     cobDinComport = combo(tsAnsi, "cobDinComport", comPorts());
     cobDinBaud = combo(tsAnsi, "cobDinBaud", baudRates());
     // Only what the driver keeps as it is: a time-out of 0 floods the line.
-    speDinTimeOut = spin(tsAnsi, "speDinTimeOut", TAnsi::MinTimeOut, TAnsi::MaxTimeOut);
+    speDinTimeOut = spin(tsAnsi, "speDinTimeOut", DinTimeOut::DialogMin, DinTimeOut::DialogMax);
     edDinModemCmd = named(new QLineEdit(tsAnsi), "edDinModemCmd");
     chbDinSendSingle = check(tsAnsi, "chbDinSendSingle", QStringLiteral("Zeichen einzeln senden"));
     chbDinCloseCom = check(tsAnsi, "chbDinCloseCom", QStringLiteral("Schnittstelle freigeben, wenn inaktiv"));
@@ -474,7 +475,10 @@ TOptValues TfrmOptDlg::Values(const TOptValues& base) const
 
     v.Din.Comport = TComPort(selected(cobDinComport, base.Din.Comport));
     v.Din.Baudrate = TBaudRate(selected(cobDinBaud, base.Din.Baudrate));
-    v.Din.TimeOut = speDinTimeOut->value();
+    // A stored time-out outside the box's range shows as its nearest end;
+    // it stays as stored unless the user sets another.
+    const int shownTimeOut = std::clamp(base.Din.TimeOut, DinTimeOut::DialogMin, DinTimeOut::DialogMax);
+    v.Din.TimeOut = speDinTimeOut->value() == shownTimeOut ? base.Din.TimeOut : speDinTimeOut->value();
     v.Din.SendSingle = chbDinSendSingle->isChecked();
     v.Din.CloseCom = chbDinCloseCom->isChecked();
     v.Din.ModemCmd = edDinModemCmd->text();

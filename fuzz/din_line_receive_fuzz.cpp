@@ -21,12 +21,12 @@
 
 namespace {
 
-struct TDinLine {
+struct TSerialFuzzLine {
     qelfuzz::TFuzzLine Line{1};
     TAnsi Drv;
     std::vector<TRecTel> Answers;
 
-    TDinLine()
+    TSerialFuzzLine()
     {
         Drv.SetComport(Com1);
         Drv.SetTimeOut(1000);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static TDinLine l;
+    static TSerialFuzzLine l;
     const uint8_t opt = data[0];
     const qelfuzz::TLineRequest req(opt, data[1]);
     const QByteArray noise = qelfuzz::bytes(data + 2, size - 2);
@@ -69,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Whatever the line did, the request ends: at its time-out at the latest.
     qelfuzz::expectEndsOnce(l.Answers, qelfuzz::hasResultCode, "the request ended more than once or with no result code");
+    // After a request that ended without its own answer the line settles
+    // before the next one goes out: the time moves on past that, so that
+    // every input starts on a settled line.
+    qelfuzz::virtualClock().Sleep(TDinExchange::SettleQuietTimeOuts * l.Drv.TimeOutInUse());
     return 0;
 }

@@ -128,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Bytes of an earlier answer still on their way are taken first.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // After a request that ended without its own answer the line settles
+    // before the next one goes out: the time moves on past that, so that
+    // every input starts on a settled line.
+    qelfuzz::virtualClock().Sleep(TDinExchange::SettleQuietTimeOuts * l.Drv.GetTimeOut());
     l.Answers.clear();
     const int id = req.Place(l.Drv, "a request on an idle connection was refused");
     l.TakeRequest();

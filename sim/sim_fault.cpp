@@ -74,6 +74,10 @@ bool SimFault::parse(const QString& spec, SimFault& out, QString* error)
             f.garbage = arg.isEmpty() ? QByteArray("\x7f?#\xff", 4) : QByteArray::fromHex(arg.toLatin1());
             if (f.garbage.isEmpty())
                 ok = false;
+        } else if (name == QLatin1String("lead")) {
+            f.leading = QByteArray::fromHex(arg.toLatin1());
+            if (f.leading.isEmpty())
+                ok = false;
         } else if (name == QLatin1String("trail")) {
             f.trailing = QByteArray::fromHex(arg.toLatin1());
             if (f.trailing.isEmpty())

@@ -22,6 +22,8 @@ struct SimFault {
                                // -1: another parameter address) and nothing else comes
     bool foreignAddr = false;  // another inverter of the bus answers in place of the addressed one
     int refuse = 0;            // 1..15: refused with this error number, not carried out
+    QByteArray leading{};      // bytes sent at once, ahead of the echo (a transceiver's
+                               // turn-around on a two-wire line)
     QByteArray garbage{};      // bytes sent before the answer
     QByteArray trailing{};     // bytes sent right behind the answer, in the same write
     int count = 1;             // requests this applies to; 0 = every request from now on
@@ -30,14 +32,14 @@ struct SimFault {
     bool isNone() const
     {
         return !silence && delayMs == 0 && splitGapMs == 0 && !echo && !badCheck && !stale && !foreignId
-            && !foreignAddr && refuse == 0 && garbage.isEmpty() && trailing.isEmpty();
+            && !foreignAddr && refuse == 0 && leading.isEmpty() && garbage.isEmpty() && trailing.isEmpty();
     }
 
     // Text form used on invsim's command line:
     //   ITEM[+ITEM...][@PARADR][*COUNT]   COUNT a number or "always"
     //   ITEM: ok | silence | delay=MS | split[=MS] | echo | badcheck | stale |
     //         foreignid | foreignaddr | refuse=N | busy (= refuse=6) |
-    //         garbage[=HEX] | trail=HEX
+    //         garbage[=HEX] | trail=HEX | lead=HEX
     //   PARADR: the parameter address (decimal or 0x hexadecimal) the fault
     //   is bound to; requests for other parameters pass it by
     // e.g. "busy*3", "delay=300+split=5", "refuse=2*always", "silence@0x0102*5".

@@ -5,6 +5,8 @@ namespace qelsim {
 SimFaultShaper::SimFaultShaper(const SimFault& fault, int turnaroundMs, const QByteArray& request)
     : fault_(fault), firstDelay_(turnaroundMs + fault.delayMs)
 {
+    if (!fault_.leading.isEmpty())
+        chunks_.push_back({0, fault_.leading});
     if (fault_.echo)
         chunks_.push_back({0, request});
     if (!fault_.garbage.isEmpty())

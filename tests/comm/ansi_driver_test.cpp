@@ -84,12 +84,14 @@ TEST_F(AnsiDriverTest, SettingsVersionAndOpenClose)
     drv->SetModemCMD("  ATD123 ");
     EXPECT_EQ(drv->GetModemCMD(), QStringLiteral("ATD123"));
     drv->SetModemCMD("");
-    // The time-out stays within 10..10000 ms: 0 (or a stored 0xFFFFFFFF,
-    // read as -1) would send request after request without a pause.
-    const std::pair<int, int> timeOuts[] = {{0, 10}, {-1, 10}, {9, 10}, {10, 10}, {10000, 10000}, {10001, 10000}};
-    for (const auto& [set, kept] : timeOuts) {
+    // The time-out is kept as set; in use it is at least 10 ms: 0 (or a
+    // stored 0xFFFFFFFF, read as -1) would send request after request
+    // without a pause. No ceiling.
+    const std::pair<int, int> timeOuts[] = {{0, 10}, {-1, 10}, {9, 10}, {10, 10}, {10001, 10001}, {12000, 12000}};
+    for (const auto& [set, inUse] : timeOuts) {
         drv->SetTimeOut(set);
-        EXPECT_EQ(drv->GetTimeOut(), kept) << set;
+        EXPECT_EQ(drv->GetTimeOut(), set);
+        EXPECT_EQ(drv->TimeOutInUse(), inUse) << set;
     }
 
     EXPECT_EQ(drv->Close(), QelResult::NotOpen);
@@ -681,6 +683,62 @@ TEST_F(AnsiDriverTest, FreedInsideItsOwnWaits)
     qel::TTimer::singleShot(100, &anchor, [&] { drv.reset(); });
     EXPECT_EQ(raw->Open(), QelResult::OpenFailed);
     EXPECT_FALSE(drv);
+}
+
+// The time-out has no ceiling, and a floor where it is used: a silent
+// inverter ends a request after 12 s at 12000 ms, after 10 ms at 0.
+TEST_F(AnsiDriverTest, TimeOutHasAFloorInUseAndNoCeiling)
+{
+    OpenDriver(100);
+    for (const auto& [set, ends] : {std::pair{12000, 12000}, std::pair{0, 10}, std::pair{-1, 10}}) {
+        drv->SetTimeOut(set);
+        sim.faults().clear();
+        sim.faults().push(Fault("silence"));
+        const auto start = time.clock.Elapsed();
+        EXPECT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, QelResult::NoAnswer) << set;
+        const auto took = (time.clock.Elapsed() - start).count();
+        EXPECT_GE(took, ends) << set;
+        EXPECT_LT(took, ends + 10) << set;
+        // The line settles after the time-out before the next test.
+        sim.faults().clear();
+        EXPECT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0) << set;
+    }
+}
+
+// On a two-wire line the own frame comes back; a stray byte at the
+// transceiver's turn-around may stand ahead of it. Wherever the echo
+// stands it is never the answer: a write to an inverter that stays silent
+// ends with no answer, one it refuses with its refusal, with or without
+// the address part (the echo then opens with EOT or with STX).
+TEST_F(AnsiDriverTest, EchoBehindAStrayByteIsNeverTheAnswer)
+{
+    OpenDriver(100);
+    const char* strays[] = {"00", "ff", "7f"};
+    const int services[] = {0, 1, 16, 17, 48, 49, -1};
+    for (const bool addressPart : {true, false}) {
+        for (const char* stray : strays) {
+            for (const int service : services) {
+                for (const bool silent : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "stray " << stray << " service " << service
+                                                    << (silent ? " silent" : " refusing")
+                                                    << (addressPart ? "" : ", no address part"));
+                    sim.faults().clear();
+                    if (!addressPart) { // a good exchange leaves the address part out of the next frame
+                        ASSERT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0);
+                    }
+                    const QByteArray spec = QByteArray("lead=") + stray + "+echo+" + (silent ? "silence" : "refuse=5");
+                    sim.faults().push(Fault(spec.constData()));
+                    TTelData d = Par(0x0203, 0, 77);
+                    d.SetU32(8, 0x01020304);
+                    const int before = sim.inverter(1)->handledCount();
+                    const TRecTel r = AsyncExchange(false, 1, service, d);
+                    EXPECT_EQ(r.Status, silent ? QelResult::NoAnswer : 5);
+                    EXPECT_EQ(LastFrame().startsWith(kEot), addressPart);
+                    EXPECT_EQ(sim.inverter(1)->handledCount(), before); // not carried out
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // DIN 66019 II frames: the serial driver (on the virtual clock) and the IP
 // driver over UDP and TCP (on the real clock: the virtual one does not see
 // datagrams on their way). Service -1 carries no request number: a write
-// is not ended by the data frame of another parameter, and after a
-// time-out a write waits until the line has been quiet for one time-out,
-// so a late acknowledge cannot confirm it; the next read is not handed the
-// write's refusal either.
+// is not ended by the data frame of another parameter, and after a request
+// that ended without its own answer the line settles before the next
+// request of any service, so a late acknowledge, data frame or refusal
+// cannot end it. The simulator holds what the client was told.
 
 #include "comm/ansi.h"
 #include "comm/ip.h"
@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 using drvtest::Fault;
@@ -149,6 +150,19 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
     };
     qelsim::SimFault foreignFrame = Fault("refuse=3@0x0101");
     foreignFrame.garbage = DataFrameOf0106();
+    // Answers that come after the request has ended: two and a half
+    // time-outs after it, with the inverter's refusal, or behind noise
+    // that ended the request (a refusal with a digit that is none) while
+    // the next request would wait for its own.
+    const int veryLate = timeOut * 5 / 2;
+    qelsim::SimFault lateRefusal = Delayed(0x0106);
+    lateRefusal.delayMs = veryLate;
+    lateRefusal.refuse = 3;
+    qelsim::SimFault veryLateRead = Delayed(0x0101);
+    veryLateRead.delayMs = veryLate;
+    qelsim::SimFault noiseThenLateAck = Fault("lead=7f15@0x0101");
+    noiseThenLateAck.delayMs = timeOut / 2;
+    qelsim::SimFault staleCopy = Fault("stale@0x0101");
     const Case cases[] = {
         {"a late read answer does not end a refused write",
          {Delayed(0x0106), Fault("refuse=3@0x0101")},
@@ -166,6 +180,22 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
          {foreignFrame},
          {{false, 0x0101, 600, 3}, {true, 0x0101, 0, 0}},
          kStart, kStart},
+        {"a read's answer far too late does not confirm a refused write of its parameter",
+         {veryLateRead, Fault("refuse=4@0x0101")},
+         {{true, 0x0101, 0, QelResult::NoAnswer}, {false, 0x0101, 600, 4}, {true, 0x0101, 0, 0}},
+         kStart, kStart},
+        {"a late refusal does not end the next read",
+         {lateRefusal},
+         {{true, 0x0106, 0, QelResult::NoAnswer}, {true, 0x0101, 0, 0}},
+         kStart, kStart},
+        {"the late acknowledge of a write ended by noise does not confirm the next write",
+         {noiseThenLateAck, Fault("silence@0x0102")},
+         {{false, 0x0101, 600, QelResult::Malformed}, {false, 0x0102, 10, QelResult::NoAnswer}, {true, 0x0102, 0, 0}},
+         600, kStart},
+        {"a stale copy ahead of the answer",
+         {staleCopy},
+         {{false, 0x0101, 600, 0}, {true, 0x0101, 0, 0}},
+         600, kStart},
     };
     for (const bool sync : {false, true}) {
         for (const Case& c : cases) {
@@ -195,8 +225,8 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
     }
 }
 
-// Closing ends a write that waits for a quiet line at once, unsent.
-TEST_P(LateAnswerTest, CloseEndsAWriteHeldForAQuietLine)
+// Closing ends a request that waits for the line to settle at once, unsent.
+TEST_P(LateAnswerTest, CloseEndsARequestHeldWhileTheLineSettles)
 {
     sim->faults().push(Fault("silence"));
     EXPECT_EQ(Exchange(false, true, 0x0106).Status, QelResult::NoAnswer);
@@ -211,6 +241,71 @@ TEST_P(LateAnswerTest, CloseEndsAWriteHeldForAQuietLine)
     qeltest::runEventLoopFor(2 * timeOut);
     EXPECT_EQ(sim->requestCount(), before);
     EXPECT_EQ(answers.size(), 2u);
+}
+
+// A noisy line: four requests in ten clean, the others behind garbage or a
+// stale copy, refused, with a broken block check, answered (or refused)
+// 1.1 to 2.9 time-outs late, or ended early by noise ahead of a late
+// answer. Whatever ends with 0 is what the inverter holds: no read
+// hands over another request's value, no write is reported done that the
+// inverter did not carry out. The serial line at 9600 and 115200 bit/s.
+TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
+{
+    std::vector<std::pair<TBaudRate, int>> rates = {{B_38400, 0}};
+    if (GetParam() == TLine::Serial)
+        rates = {{B_9600, 9600}, {B_115200, 115200}};
+    else
+        drv->SetTimeOut(TIp::MinTimeOut); // real time: short, and still far above a loopback's answer
+    const int t = drv->GetTimeOut();
+    const int exchanges = GetParam() == TLine::Serial ? 300 : 100;
+    std::mt19937 rng(69);
+    const auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+    for (const auto& [rate, bps] : rates) {
+        SCOPED_TRACE(testing::Message() << "bit rate " << bps);
+        if (bps) {
+            drv->Close();
+            static_cast<TAnsi*>(drv.get())->SetBaudrate(rate);
+            sim->setBaudRate(bps);
+            ASSERT_EQ(drv->Open(), 0);
+        }
+        auto inv = sim->inverter(kAddr);
+        int wrong = 0;
+        int done = 0;
+        for (int i = 0; i < exchanges; ++i) {
+            const uint16_t par = uint16_t(0x0101 + rng() % 2);
+            const bool read = chance(50);
+            const int service = chance(50) ? QelService::Plain : QelService::ParaSet;
+            const int32_t value = int32_t(1 + rng() % 30000);
+            qelsim::SimFault f;
+            if (!chance(40)) {
+                const int late = int(t * (110 + rng() % 181) / 100); // 1.1 to 2.9 time-outs
+                switch (rng() % 7) {
+                case 0: f.garbage = QByteArray("\x7f?#\xff", 4); break;
+                case 1: f.stale = true; break;
+                case 2: f.refuse = 4; break;
+                case 3: f.badCheck = true; break;
+                case 4: f.delayMs = late; break;
+                case 5: f.delayMs = late; f.refuse = 4; break;
+                default: f.leading = QByteArray("\x7f\x15", 2); f.delayMs = t / 2; break; // noise ends it early
+                }
+            }
+            sim->faults().clear();
+            sim->faults().push(f);
+            TTelData d = Par(par, 0, value);
+            if (service == QelService::Plain)
+                d.ParSet = uint16_t(value);
+            const TRecTel r = drvtest::AsyncExchange(*drv, answers, read, kAddr, service, d);
+            if (r.Status != 0)
+                continue;
+            ++done;
+            const int32_t got = service == QelService::Plain ? r.Data.ParSet : r.Data.Value;
+            if (read ? (got != inv->value(par) || (service == QelService::Plain && r.Data.ParAdr != par))
+                     : inv->value(par) != value)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << done << " exchanges that ended with 0";
+        EXPECT_GT(done, exchanges / 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LateAnswerTest, ::testing::Values(TLine::Serial, TLine::Udp, TLine::Tcp),

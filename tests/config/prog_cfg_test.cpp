@@ -1,3 +1,4 @@
+#include "comm/ansi.h"
 #include "comm/custom_qel_prot.h"
 #include "comm/prot_sel.h"
 #include "comm/to_prop.h"
@@ -259,19 +260,28 @@ TEST_F(ProgCfgTest, IndexesAreClampedToTheirTables)
     EXPECT_EQ(cfg.Ip.Port, 0);
 }
 
-// A stored DIN time-out of 0 or 0xFFFFFFFF reaches the driver within its
-// range, so that it never sends request after request without a pause.
-TEST_F(ProgCfgTest, StoredDinTimeOutReachesTheDriverWithinItsRange)
+// A stored DIN time-out reaches the driver as stored; 0 and 0xFFFFFFFF act
+// as 10 ms, so that it never sends request after request without a pause,
+// and a long one has no ceiling.
+TEST_F(ProgCfgTest, StoredDinTimeOutReachesTheDriverAsStored)
 {
     TProtSel sel;
-    const std::pair<quint32, int> cases[] = {{0, 10}, {0xFFFFFFFF, 10}, {250, 250}, {20000, 10000}};
-    for (const auto& [stored, kept] : cases) {
+    struct Case {
+        quint32 stored;
+        int kept;
+        int inUse;
+    };
+    const Case cases[] = {{0, 0, 10}, {0xFFFFFFFF, -1, 10}, {250, 250, 250}, {20000, 20000, 20000}};
+    for (const auto& [stored, kept, inUse] : cases) {
         SettingsStore s = seeded();
         s.writeDword(K::Din, S("TimeOut"), stored);
         TProgCfg fresh;
         ASSERT_TRUE(fresh.LoadFromStore(s)) << stored;
         sel.Ansi()->SetTimeOut(fresh.Din.TimeOut);
         EXPECT_EQ(sel.DriverOf(prANSI)->GetTimeOut(), kept) << stored;
+        auto* ansi = dynamic_cast<TAnsi*>(sel.DriverOf(prANSI));
+        ASSERT_NE(ansi, nullptr);
+        EXPECT_EQ(ansi->TimeOutInUse(), inUse) << stored;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TOptValues sample()
@@ -61,13 +63,18 @@ TEST(OptDlg, FieldLimits)
     dlg.SetValues(v);
     const TOptValues r = dlg.Values(v);
     EXPECT_EQ(r.MinInvAdr, 239);
-    EXPECT_EQ(r.Din.TimeOut, 10000);
-    // The DIN time-out offers only what the driver keeps: a stored 0 or
-    // 0xFFFFFFFF shows as 10 ms.
-    for (int stored : {0, -1}) {
+    // The DIN time-out box offers 0..1000 ms; a stored value outside shows
+    // as the nearest end and stays as stored unless the user sets another
+    // (the driver takes anything below 10 ms as 10 ms).
+    EXPECT_EQ(dlg.speDinTimeOut->value(), 1000);
+    EXPECT_EQ(r.Din.TimeOut, 20000);
+    for (const auto& [stored, shown] : {std::pair{0, 0}, std::pair{-1, 0}, std::pair{12000, 1000}}) {
         v.Din.TimeOut = stored;
         dlg.SetValues(v);
-        EXPECT_EQ(dlg.Values(v).Din.TimeOut, 10) << stored;
+        EXPECT_EQ(dlg.speDinTimeOut->value(), shown) << stored;
+        EXPECT_EQ(dlg.Values(v).Din.TimeOut, stored) << stored;
+        dlg.speDinTimeOut->setValue(250);
+        EXPECT_EQ(dlg.Values(v).Din.TimeOut, 250) << stored;
     }
     EXPECT_EQ(r.Ip.Port, 65535);
     EXPECT_EQ(r.Pbs.Masteraddress, 127);

@@ -240,6 +240,33 @@ TEST_F(DwnLineTest, DownloadBesideLateAnswersReportsEveryRefusal)
     EXPECT_EQ(ui.messages[3].Lines, msg(2, 2));
 }
 
+// One answer of a type without sets (service -1 throughout) comes late:
+// the line is asked again, and every later line takes its own answer, so
+// the refused line is the one the dialog names, and no other.
+TEST_F(DwnLineTest, ALateAnswerNamesTheRefusedLineAndNoOther)
+{
+    auto inv2 = typeWithoutSetsAt2();
+    sel->Ansi()->SetTimeOut(100);
+    const int pars[] = {0x0101, 0x0102, 0x0103, 0x0104, 0x0101, 0x0102};
+    for (int i = 0; i < 6; ++i) {
+        add(pars[i], 600 + i, DwnMode::RW, -1);
+        inv2->setValue(pars[i], 1);
+    }
+    din.faults().push(fault("delay=250@0x0102"));  // line 1, asked again after its time-out
+    din.faults().push(fault("refuse=4@0x0104"));   // line 3
+    engine->DoDownload();
+    ASSERT_TRUE(idle(120000));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].Lines, msg(2, 9));
+    EXPECT_EQ(ui.messages[1].Lines.value(1), txt(0, 27) + QStringLiteral(" 3"));
+    EXPECT_EQ(ui.messages[1].Lines.value(3), texts.GetErrorText(4));
+    EXPECT_EQ(ui.messages[2].Lines, msg(2, 2));
+    EXPECT_EQ(inv2->value(0x0101), 604);
+    EXPECT_EQ(inv2->value(0x0102), 605);
+    EXPECT_EQ(inv2->value(0x0103), 602);
+    EXPECT_EQ(inv2->value(0x0104), 1);
+}
+
 TEST_F(DwnLineTest, RetriesSkipAndCancelOfTheErrorDialog)
 {
     add(0x0101, 0, DwnMode::RW, 1);
