@@ -259,7 +259,7 @@ TEST_F(DwnLineTest, ALateAnswerNamesTheRefusedLineAndNoOther)
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[0].Lines, msg(2, 9));
     EXPECT_EQ(ui.messages[1].Lines.value(1), txt(0, 27) + QStringLiteral(" 3"));
-    EXPECT_EQ(ui.messages[1].Lines.value(3), texts.GetErrorText(4));
+    EXPECT_EQ(ui.messages[1].Lines.value(3), LangLookup::ErrorText(&texts, 4));
     EXPECT_EQ(ui.messages[2].Lines, msg(2, 2));
     EXPECT_EQ(inv2->value(0x0101), 604);
     EXPECT_EQ(inv2->value(0x0102), 605);
