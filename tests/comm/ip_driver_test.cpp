@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using drvtest::Fault;
@@ -304,50 +305,61 @@ TEST_F(IpDriverTest, RefusalsBeforeSending)
     EXPECT_EQ(answers[0].Status, 0);
 }
 
-TEST_F(IpDriverTest, UdpAnswerFaults)
+// Each fault over UDP, then a clean read of a new value: a case of its own,
+// since a fault without the inverter's own answer costs a time-out and the
+// line's settling on the real clock.
+struct UdpFaultCase {
+    const char* name;
+    const char* fault;
+    int service;
+    int status;
+};
+
+class IpUdpAnswerFaultTest : public IpDriverTest, public ::testing::WithParamInterface<UdpFaultCase> {};
+
+TEST_P(IpUdpAnswerFaultTest, EndsWithItsOwnAnswerAndTheNextReadIsClean)
 {
+    const UdpFaultCase& c = GetParam();
     // Generous against the delays below, so that a loaded machine keeps
     // the order of events.
     StartUdp(1000);
-    struct Case {
-        const char* fault;
-        int service;
-        int status;
-    };
-    const Case cases[] = {
-        {"ok", 0, 0},
-        {"split=30", 0, 0},
-        {"stale", 0, 0},          // an old answer first: skipped
-        {"stale", -1, 0},         // service -1: an answer for another parameter, skipped
-        {"garbage=414243", 0, 0}, // bytes that are no answer, before the answer
-        {"foreignid", 0, QelResult::NoAnswer}, // only another request's answer comes
-        {"foreignid", -1, QelResult::NoAnswer},
-        {"silence", 0, QelResult::NoAnswer},
-        // Answered late: the late answer arrives while the next request
-        // waits (the simulator answers in order) and must be skipped there.
-        {"delay=1500", 0, QelResult::NoAnswer},
-        {"badcheck", 0, QelResult::Checksum},
-        {"refuse=5", 0, 5},
-    };
-    for (const Case& c : cases) {
-        sim->faults().clear();
-        sim->inverter(1)->setValue(0x0203, 0x1234);
-        sim->faults().push(Fault(c.fault));
-        const TRecTel r = AsyncExchange(true, 1, c.service, Par(0x0203));
-        EXPECT_EQ(r.Status, c.status) << c.fault << " service " << c.service;
-        if (c.status == 0) {
-            if (c.service == -1)
-                EXPECT_EQ(r.Data.ParSet, 0x1234) << c.fault;
-            else
-                EXPECT_EQ(r.Data.Value, 0x1234) << c.fault;
-        }
-        // A value of its own, so that a late answer with the old one shows.
-        sim->inverter(1)->setValue(0x0203, 0x5555);
-        const TRecTel next = AsyncExchange(true, 1, 0, Par(0x0203));
-        EXPECT_EQ(next.Status, 0) << "after " << c.fault;
-        EXPECT_EQ(next.Data.Value, 0x5555) << "after " << c.fault;
+    sim->inverter(1)->setValue(0x0203, 0x1234);
+    sim->faults().push(Fault(c.fault));
+    const TRecTel r = AsyncExchange(true, 1, c.service, Par(0x0203));
+    EXPECT_EQ(r.Status, c.status);
+    if (c.status == 0) {
+        if (c.service == -1)
+            EXPECT_EQ(r.Data.ParSet, 0x1234);
+        else
+            EXPECT_EQ(r.Data.Value, 0x1234);
     }
+    // A value of its own, so that a late answer with the old one shows.
+    sim->inverter(1)->setValue(0x0203, 0x5555);
+    const TRecTel next = AsyncExchange(true, 1, 0, Par(0x0203));
+    EXPECT_EQ(next.Status, 0);
+    EXPECT_EQ(next.Data.Value, 0x5555);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Udp, IpUdpAnswerFaultTest,
+    ::testing::Values(UdpFaultCase{"Ok", "ok", 0, 0}, UdpFaultCase{"Split", "split=30", 0, 0},
+                      // an old answer first: skipped
+                      UdpFaultCase{"Stale", "stale", 0, 0},
+                      // service -1: an answer for another parameter, skipped
+                      UdpFaultCase{"StalePlain", "stale", -1, 0},
+                      // bytes that are no answer, before the answer
+                      UdpFaultCase{"Garbage", "garbage=414243", 0, 0},
+                      // only another request's answer comes
+                      UdpFaultCase{"ForeignId", "foreignid", 0, QelResult::NoAnswer},
+                      UdpFaultCase{"ForeignIdPlain", "foreignid", -1, QelResult::NoAnswer},
+                      UdpFaultCase{"Silence", "silence", 0, QelResult::NoAnswer},
+                      // Answered late: the late answer arrives while the
+                      // line settles or the next request waits, and must
+                      // be skipped there.
+                      UdpFaultCase{"Delay", "delay=1500", 0, QelResult::NoAnswer},
+                      UdpFaultCase{"BadCheck", "badcheck", 0, QelResult::Checksum},
+                      UdpFaultCase{"Refuse", "refuse=5", 0, 5}),
+    [](const ::testing::TestParamInfo<UdpFaultCase>& i) { return std::string(i.param.name); });
 
 // Noise that holds no frame end fills the receive buffer; the answer
 // behind it must still be read, over UDP and over TCP. Bytes behind the
