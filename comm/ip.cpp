@@ -109,6 +109,7 @@ TIp::~TIp()
     FOpenAborted = true;
     FEx.Reset();
     Close();
+    ConnectArrived(); // a connect attempt given up with the driver
     FTcp->disconnect(this);
     FUdp->disconnect(this);
     FTcp->abort();
