@@ -105,12 +105,18 @@ bool SimDinNetServer::startUdp(quint16 port, const QStringList& hosts, QString* 
         if (fd < 0)
             return setError(error, QStringLiteral("socket"));
         // The product binds the same port on its side; both must allow it.
+        // A port of the system's choice is taken before that, so that it is
+        // one nobody else holds, even shared (simulators of tests running
+        // side by side would otherwise take each other's datagrams).
         const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (port != 0)
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
             ::close(fd);
             return setError(error, QStringLiteral("bind %1:%2").arg(host).arg(port));
         }
+        if (port == 0)
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (port == 0)
             port = boundPort(fd);
         udpFds_.push_back(fd);
