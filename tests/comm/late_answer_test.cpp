@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -42,7 +41,6 @@ protected:
     void SetUp() override
     {
         QString error;
-        time.emplace();
         if (GetParam() == TLine::Serial) {
             pty = std::make_unique<qelsim::SimDinPtyServer>();
             sim = pty.get();
@@ -113,7 +111,7 @@ protected:
         return f;
     }
 
-    std::optional<qeltest::SimVirtualTime> time; // before the simulators
+    qeltest::SimVirtualTime time; // before the simulators
     std::unique_ptr<qelsim::SimDinPtyServer> pty;
     std::unique_ptr<qelsim::SimDinNetServer> net;
     qelsim::SimServerBase* sim = nullptr;
