@@ -447,10 +447,10 @@ void TIp::LineWake()
 int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
 {
     const char* bytes = reinterpret_cast<const char*>(Frame);
-    // On its way for the program clock's LineFlow until the far end has
-    // taken it.
-    qel::LineFlow(Len);
+    // The frame is on its way for the program clock's LineFlow until the
+    // far end has taken it.
     if (!FUDP) {
+        qel::LineFlow(Len);
         if (FTcp->write(bytes, Len) != Len) {
             qel::LineFlow(-Len);
             return QelResult::OpenFailed;
@@ -463,11 +463,10 @@ int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
     // to the host of its inverter, and so does a write to one inverter; a
     // broadcast write goes to the configured (broadcast) address.
     if (!FBroadcastBase.isEmpty() && (IsRead || Addr <= MaxInvAdr)) {
-        if (!ParseDottedDecimal(FBroadcastBase + QString::number(Addr), to)) {
-            qel::LineFlow(-Len);
+        if (!ParseDottedDecimal(FBroadcastBase + QString::number(Addr), to))
             return QelResult::OpenFailed;
-        }
     }
+    qel::LineFlow(Len);
     if (FUdp->writeDatagram(bytes, Len, to, quint16(FIpPort)) != Len) {
         qel::LineFlow(-Len);
         return QelResult::OpenFailed;
