@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/ioctl.h>
+
 using namespace DinCodec;
 
 namespace {
@@ -67,19 +69,24 @@ TIp::TIp(QObject* Owner)
         WakeWait();
     });
 
+    // The bytes read count as arrived for the program clock's LineFlow once
+    // the exchange has them.
     connect(FUdp.get(), &QUdpSocket::readyRead, this, [this] {
         while (FUdp->hasPendingDatagrams()) {
             const QNetworkDatagram d = FUdp->receiveDatagram();
             const QByteArray bytes = d.data();
             Receive(bytes.constData(), bytes.size());
+            qel::LineFlow(-bytes.size());
         }
     });
     connect(FTcp.get(), &QTcpSocket::readyRead, this, [this] {
         const QByteArray bytes = FTcp->readAll();
         Receive(bytes.constData(), bytes.size());
+        qel::LineFlow(-bytes.size());
     });
     connect(FTcp.get(), &QTcpSocket::connected, this, [this] {
         FConnected = true;
+        ConnectArrived();
         WakeWait();
     });
     connect(FTcp.get(), &QTcpSocket::disconnected, this, [this] {
@@ -90,6 +97,7 @@ TIp::TIp(QObject* Owner)
     // the next request closes the driver. Nothing is thrown.
     connect(FTcp.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         FConnError = true;
+        ConnectArrived();
         WakeWait();
     });
 }
@@ -101,6 +109,7 @@ TIp::~TIp()
     FOpenAborted = true;
     FEx.Reset();
     Close();
+    ConnectArrived(); // a connect attempt given up with the driver
     FTcp->disconnect(this);
     FUdp->disconnect(this);
     FTcp->abort();
@@ -299,11 +308,19 @@ int TIp::OpenTcp()
 
     FTimedOut = false;
     FTimer.start(ConnectWaitMs());
+    // For the program clock's LineFlow the attempt is on its way until the
+    // socket tells how it went.
+    FConnectOnWay = true;
+    qel::LineFlow(1);
     if (isName)
         FTcp->connectToHost(FIpAddress.trimmed(), quint16(FIpPort)); // the socket resolves the name
     else
         FTcp->connectToHost(address, quint16(FIpPort));
-    if (!WaitFor([this] { return FConnected || FConnError || FTimedOut || FOpenAborted; }))
+    const std::shared_ptr<const bool> alive = AliveToken();
+    const bool waited = WaitFor([this] { return FConnected || FConnError || FTimedOut || FOpenAborted; });
+    if (*alive)
+        ConnectArrived();
+    if (!waited)
         return QelResult::OpenFailed;
     FTimer.stop();
     if (!FConnected || FConnError || FTcp->state() != QAbstractSocket::ConnectedState)
@@ -332,6 +349,7 @@ int TIp::Close()
     } else if (!WaitFor([this] { return !FEx.Pending(); })) {
         return QelResult::Ok; // freed (and closed) by a handler meanwhile
     }
+    DropUnread();
     if (!FUDP)
         FTcp->abort();
     FUdp->close(); // releases the local port
@@ -386,7 +404,32 @@ void TIp::LineFlush()
         if (FUdp->state() == QAbstractSocket::BoundState)
             FUdp->waitForReadyRead(0);
     } else if (FTcp->bytesAvailable() > 0) {
-        FTcp->readAll();
+        qel::LineFlow(-FTcp->readAll().size());
+    }
+}
+
+void TIp::ConnectArrived()
+{
+    if (std::exchange(FConnectOnWay, false))
+        qel::LineFlow(-1);
+}
+
+void TIp::DropUnread()
+{
+    // Only a virtual program clock counts bytes on their way (nothing is
+    // counted on the real one), so a real line spares the reads: what the
+    // sockets still hold goes with them.
+    if (qel::LineInFlight() <= 0)
+        return;
+    if (FUdp->state() == QAbstractSocket::BoundState) {
+        while (FUdp->hasPendingDatagrams())
+            qel::LineFlow(-FUdp->receiveDatagram().data().size());
+    }
+    if (FTcp->state() == QAbstractSocket::ConnectedState) {
+        qel::LineFlow(-FTcp->readAll().size());
+        int waiting = 0;
+        if (::ioctl(int(FTcp->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0)
+            qel::LineFlow(-waiting);
     }
 }
 
@@ -404,9 +447,14 @@ void TIp::LineWake()
 int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
 {
     const char* bytes = reinterpret_cast<const char*>(Frame);
+    // The frame is on its way for the program clock's LineFlow until the
+    // far end has taken it.
     if (!FUDP) {
-        if (FTcp->write(bytes, Len) != Len)
+        qel::LineFlow(Len);
+        if (FTcp->write(bytes, Len) != Len) {
+            qel::LineFlow(-Len);
             return QelResult::OpenFailed;
+        }
         FTcp->flush();
         return QelResult::Ok;
     }
@@ -418,8 +466,11 @@ int TIp::Send(bool IsRead, int Addr, const uint8_t* Frame, int Len)
         if (!ParseDottedDecimal(FBroadcastBase + QString::number(Addr), to))
             return QelResult::OpenFailed;
     }
-    if (FUdp->writeDatagram(bytes, Len, to, quint16(FIpPort)) != Len)
+    qel::LineFlow(Len);
+    if (FUdp->writeDatagram(bytes, Len, to, quint16(FIpPort)) != Len) {
+        qel::LineFlow(-Len);
         return QelResult::OpenFailed;
+    }
     return QelResult::Ok;
 }
 

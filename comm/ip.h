@@ -98,6 +98,12 @@ private:
     void WakeWait();
     int ConnectWaitMs() const;
 
+    // The connect attempt is no longer on its way (program clock).
+    void ConnectArrived();
+    // Drops what the sockets hold and has not been read, for the program
+    // clock's count of bytes on their way.
+    void DropUnread();
+
     int Request(bool IsRead, int Addr, int Service, const TTelData& Data);
     int Send(bool IsRead, int Addr, const uint8_t* Frame, int Len);
     void Receive(const char* Bytes, qint64 Len);
@@ -129,6 +135,7 @@ private:
     bool FConnected = false;
     bool FConnError = false;
     bool FTimedOut = false;
+    bool FConnectOnWay = false;
     QString FBroadcastBase;
     QHostAddress FRemote; // the configured address, resolved at Open (UDP)
     QEventLoop* FWaitLoop = nullptr;

@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -77,13 +78,14 @@ struct TIpLine {
         }
     }
 
-    // Takes the request that went out.
+    // Takes the request that went out (the driver counts it as on its way
+    // for the program clock until then).
     void TakeRequest()
     {
         if (Conn) {
             if (!pump([this] { return Conn->bytesAvailable() > 0; }))
                 broken("the request never arrived");
-            Conn->readAll();
+            qel::LineFlow(-Conn->readAll().size());
             return;
         }
         if (!pump([this] { return Far.hasPendingDatagrams(); }))
@@ -92,20 +94,26 @@ struct TIpLine {
             QHostAddress from;
             quint16 fromPort = 0;
             QByteArray d(qsizetype(Far.pendingDatagramSize()), '\0');
-            Far.readDatagram(d.data(), d.size(), &from, &fromPort);
+            const qint64 n = Far.readDatagram(d.data(), d.size(), &from, &fromPort);
+            qel::LineFlow(-std::max<qint64>(n, 0));
             Peer = from;
             PeerPort = fromPort;
         }
     }
 
+    // On its way until the driver has read it.
     void SendAnswer(const QByteArray& bytes)
     {
+        qel::LineFlow(bytes.size());
+        qint64 sent = 0;
         if (Conn) {
-            Conn->write(bytes);
+            sent = Conn->write(bytes);
             Conn->flush();
         } else {
-            Far.writeDatagram(bytes, Peer, PeerPort);
+            sent = Far.writeDatagram(bytes, Peer, PeerPort);
         }
+        if (sent != bytes.size())
+            qel::LineFlow(-bytes.size());
     }
 
     QHostAddress Peer;
@@ -126,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TIpLine& l = (opt & 4) ? tcp : udp;
 
     // Bytes of an earlier answer still on their way are taken first.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!pump([] { return qel::LineInFlight() == 0; }))
+        broken("an answer was never read");
     // After a request that ended without its own answer the line settles
     // before the next one goes out: the time moves on past that, so that
     // every input starts on a settled line.

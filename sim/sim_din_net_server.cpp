@@ -1,5 +1,9 @@
 #include "sim/sim_din_net_server.h"
 
+#include "sim/sim_clock.h"
+
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +19,11 @@ struct SimDinNetServer::Session {
     explicit Session(SimServerBase& bus) : responder(bus) {}
     din::RequestParser parser;
     SimDinResponder responder;
+};
+
+struct SimDinNetServer::Conn {
+    int fd;
+    std::unique_ptr<Session> session;
 };
 
 namespace {
@@ -45,15 +54,25 @@ bool setError(QString* error, const QString& what)
 void sendAll(int fd, const QByteArray& bytes)
 {
     int off = 0;
+    simFlow(bytes.size());
     while (off < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + off, size_t(bytes.size() - off), MSG_NOSIGNAL);
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
+            simFlow(off - bytes.size());
             return;
         }
         off += int(n);
     }
+}
+
+void sendDatagram(int fd, const sockaddr_in& to, const QByteArray& bytes)
+{
+    simFlow(bytes.size());
+    if (::sendto(fd, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+        != bytes.size())
+        simFlow(-bytes.size());
 }
 
 } // namespace
@@ -86,12 +105,18 @@ bool SimDinNetServer::startUdp(quint16 port, const QStringList& hosts, QString* 
         if (fd < 0)
             return setError(error, QStringLiteral("socket"));
         // The product binds the same port on its side; both must allow it.
+        // A port of the system's choice is taken before that, so that it is
+        // one nobody else holds, even shared (simulators of tests running
+        // side by side would otherwise take each other's datagrams).
         const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (port != 0)
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
             ::close(fd);
             return setError(error, QStringLiteral("bind %1:%2").arg(host).arg(port));
         }
+        if (port == 0)
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         if (port == 0)
             port = boundPort(fd);
         udpFds_.push_back(fd);
@@ -126,7 +151,7 @@ bool SimDinNetServer::startTcp(quint16 port, const QString& host, QString* error
 void SimDinNetServer::onBytes(Session& s, const QByteArray& bytes,
                               const std::function<void(const QByteArray&)>& write)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = simNow();
     s.parser.append(bytes);
     while (auto frame = s.parser.next()) {
         logFrame(frame->raw);
@@ -134,10 +159,50 @@ void SimDinNetServer::onBytes(Session& s, const QByteArray& bytes,
     }
 }
 
+void SimDinNetServer::handleUdp(const Incoming& in)
+{
+    auto& s = udpSessions_[{in.fd, in.from}];
+    if (!s)
+        s = std::make_unique<Session>(*this);
+    sockaddr_in to{};
+    std::memcpy(&to, in.from.data(), std::min(in.from.size(), sizeof to));
+    onBytes(*s, in.bytes, [fd = in.fd, to](const QByteArray& b) { sendDatagram(fd, to, b); });
+}
+
+void SimDinNetServer::handleTcp(const Incoming& in)
+{
+    auto it = std::find_if(conns_.begin(), conns_.end(), [&](const Conn& c) { return c.fd == in.fd; });
+    if (it != conns_.end())
+        onBytes(*it->session, in.bytes, [fd = in.fd](const QByteArray& b) { sendAll(fd, b); });
+}
+
+void SimDinNetServer::takeWhileAsleep()
+{
+    char buf[2048];
+    const bool udp = !udpFds_.empty();
+    std::vector<int> fds = udpFds_;
+    if (!udp) {
+        for (const Conn& c : conns_)
+            fds.push_back(c.fd);
+    }
+    for (int fd : fds) {
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = udp ? ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len)
+                                  : ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            // A connection's end is left to the line's loop.
+            if (n <= 0)
+                break;
+            asleepIn_.push_back({fd, udp ? std::string(reinterpret_cast<const char*>(&from), len) : std::string(),
+                                 QByteArray(buf, int(n))});
+            simFlow(-n);
+        }
+    }
+}
+
 void SimDinNetServer::runUdp()
 {
-    // One line per (local socket, sender).
-    std::map<std::pair<int, std::string>, std::unique_ptr<Session>> sessions;
     std::vector<pollfd> fds;
     char buf[2048];
     while (!stopping()) {
@@ -155,31 +220,29 @@ void SimDinNetServer::runUdp()
             const ssize_t n = ::recvfrom(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0)
                 continue;
-            const std::string key(reinterpret_cast<const char*>(&from), len);
-            auto& s = sessions[{fds[i].fd, key}];
-            if (!s)
-                s = std::make_unique<Session>(*this);
-            const int fd = fds[i].fd;
-            onBytes(*s, QByteArray(buf, int(n)), [fd, from](const QByteArray& b) {
-                ::sendto(fd, b.constData(), size_t(b.size()), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
-            });
+            // One line per (local socket, sender).
+            const Incoming in{fds[i].fd, std::string(reinterpret_cast<const char*>(&from), len), QByteArray(buf, int(n))};
+            simFlow(1);
+            simFlow(-n);
+            handleUdp(in);
+            while (!asleepIn_.empty() && !stopping()) {
+                const Incoming next = std::move(asleepIn_.front());
+                asleepIn_.erase(asleepIn_.begin());
+                handleUdp(next);
+            }
+            simFlow(-1);
         }
     }
 }
 
 void SimDinNetServer::runTcp()
 {
-    struct Conn {
-        int fd;
-        std::unique_ptr<Session> session;
-    };
-    std::vector<Conn> conns;
     std::vector<pollfd> fds;
     char buf[2048];
     auto closeAll = [&] {
-        for (Conn& c : conns)
+        for (Conn& c : conns_)
             ::close(c.fd);
-        conns.clear();
+        conns_.clear();
         open_ = 0;
     };
     while (!stopping()) {
@@ -188,7 +251,7 @@ void SimDinNetServer::runTcp()
         fds.clear();
         fds.push_back({listenFd_, POLLIN, 0});
         fds.push_back({stopFd(), POLLIN, 0});
-        for (const Conn& c : conns)
+        for (const Conn& c : conns_)
             fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), nfds_t(fds.size()), 50) < 0 && errno != EINTR)
             break;
@@ -199,7 +262,7 @@ void SimDinNetServer::runTcp()
             if (fd >= 0) {
                 const int one = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                conns.push_back({fd, std::make_unique<Session>(*this)});
+                conns_.push_back({fd, std::make_unique<Session>(*this)});
                 ++accepted_;
                 ++open_;
             }
@@ -207,16 +270,23 @@ void SimDinNetServer::runTcp()
         for (size_t i = 2; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            auto it = std::find_if(conns.begin(), conns.end(), [&](const Conn& c) { return c.fd == fds[i].fd; });
-            if (it == conns.end())
+            auto it = std::find_if(conns_.begin(), conns_.end(), [&](const Conn& c) { return c.fd == fds[i].fd; });
+            if (it == conns_.end())
                 continue;
             const ssize_t n = ::recv(it->fd, buf, sizeof buf, MSG_DONTWAIT);
             if (n > 0) {
-                const int fd = it->fd;
-                onBytes(*it->session, QByteArray(buf, int(n)), [fd](const QByteArray& b) { sendAll(fd, b); });
+                simFlow(1);
+                simFlow(-n);
+                handleTcp({it->fd, {}, QByteArray(buf, int(n))});
+                while (!asleepIn_.empty() && !stopping()) {
+                    const Incoming next = std::move(asleepIn_.front());
+                    asleepIn_.erase(asleepIn_.begin());
+                    handleTcp(next);
+                }
+                simFlow(-1);
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 ::close(it->fd);
-                conns.erase(it);
+                conns_.erase(it);
                 --open_;
             }
         }

@@ -2,6 +2,10 @@
 
 // Inverters behind a DIN 66019 II gateway on the network: frames come as
 // UDP datagrams or over TCP connections, on loopback.
+//
+// On program time (sim_clock.h) a request counts as on its way until the
+// line's thread has taken it, and an answer from its sending until the
+// program has read it (the program's side tells its reads).
 
 #include "sim/sim_din_frames.h"
 #include "sim/sim_din_responder.h"
@@ -38,9 +42,26 @@ public:
 
 private:
     struct Session;
+    struct Conn;
+    // What reached a socket while the line's thread slept through an
+    // answer, handled in turn after it.
+    struct Incoming {
+        int fd;
+        std::string from; // the sender's address (UDP)
+        QByteArray bytes;
+    };
     void runUdp();
     void runTcp();
     void onBytes(Session& s, const QByteArray& bytes, const std::function<void(const QByteArray&)>& write);
+    // A datagram or a connection's bytes as read from the socket.
+    void handleUdp(const Incoming& in);
+    void handleTcp(const Incoming& in);
+    void takeWhileAsleep() override;
+
+    // The line's thread only.
+    std::map<std::pair<int, std::string>, std::unique_ptr<Session>> udpSessions_;
+    std::vector<Conn> conns_;
+    std::vector<Incoming> asleepIn_;
 
     std::vector<int> udpFds_;
     int listenFd_ = -1;

@@ -111,6 +111,10 @@ protected:
     QByteArray takeAsleepBytes();
     // Hands what was taken while asleep to `handle` until none is left.
     void handleAsleepBytes(const Writer& handle);
+    // On program time, while the line's thread sleeps: takes what has
+    // reached the line meanwhile (by default from lineFd into the bytes
+    // taken while asleep), telling the clock it has arrived.
+    virtual void takeWhileAsleep();
     // Bytes read from the line, handed to `handle`, then what came while
     // it sent the answer. On program time they count as under way until
     // then, so that their answer is sent before the next read
@@ -131,8 +135,6 @@ private:
     int stopFd_ = -1;
     std::thread thread_;
     QByteArray asleep_; // the line's thread only
-
-    void takeWhileAsleep();
 };
 
 } // namespace qelsim

@@ -7,6 +7,7 @@
 #include "sim/sim_din_net_server.h"
 #include "tests/comm/after_time_out.h"
 #include "tests/comm/driver_fixture.h"
+#include "tests/support/sim_virtual_time.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -27,6 +28,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,10 @@ struct RawSocket {
     RawSocket& operator=(const RawSocket&) = delete;
 };
 
+// Tests whose waits matter run on the virtual clock (OnProgramTime, before
+// the simulator starts); those that send where no simulator takes the
+// bytes, play the gateway themselves or race a real timer stay on the real
+// one.
 class IpDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -111,6 +117,9 @@ protected:
         return drvtest::AsyncExchange(*drv, answers, read, addr, service, d);
     }
 
+    void OnProgramTime() { time.emplace(); }
+
+    std::optional<qeltest::SimVirtualTime> time; // before the simulator
     std::unique_ptr<SimDinNetServer> sim;
     std::unique_ptr<TIp> drv;
     std::vector<TRecTel> answers;
@@ -243,6 +252,7 @@ TEST_F(IpDriverTest, UdpOpenFailsWhenTheLocalPortIsTaken)
 
 TEST_F(IpDriverTest, UdpReadWriteAndAddressPart)
 {
+    OnProgramTime();
     StartUdp();
     TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203, 1));
     EXPECT_EQ(r.ReqId, 2); // the first request after opening
@@ -286,6 +296,7 @@ TEST_F(IpDriverTest, UdpReadWriteAndAddressPart)
 
 TEST_F(IpDriverTest, RefusalsBeforeSending)
 {
+    OnProgramTime();
     StartUdp(2000);
     const int sent = sim->requestCount();
     EXPECT_EQ(drv->ReadParaReq(240, 0, Par(1)), QelResult::AddrRange);
@@ -305,9 +316,7 @@ TEST_F(IpDriverTest, RefusalsBeforeSending)
     EXPECT_EQ(answers[0].Status, 0);
 }
 
-// Each fault over UDP, then a clean read of a new value: a case of its own,
-// since a fault without the inverter's own answer costs a time-out and the
-// line's settling on the real clock.
+// Each fault over UDP, then a clean read of a new value: a case of its own.
 struct UdpFaultCase {
     const char* name;
     const char* fault;
@@ -320,8 +329,7 @@ class IpUdpAnswerFaultTest : public IpDriverTest, public ::testing::WithParamInt
 TEST_P(IpUdpAnswerFaultTest, EndsWithItsOwnAnswerAndTheNextReadIsClean)
 {
     const UdpFaultCase& c = GetParam();
-    // Generous against the delays below, so that a loaded machine keeps
-    // the order of events.
+    OnProgramTime();
     StartUdp(1000);
     sim->inverter(1)->setValue(0x0203, 0x1234);
     sim->faults().push(Fault(c.fault));
@@ -369,6 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the start byte out of the buffer.
 TEST_F(IpDriverTest, AnswerAmidNoiseThatFillsTheBuffer)
 {
+    OnProgramTime();
     const struct {
         int before, after;
         bool strayStart;
@@ -437,6 +446,7 @@ TEST_F(IpDriverTest, DatagramsQueuedBeforeOneWakeEndAsTheyCame)
 
 TEST_F(IpDriverTest, SynchronousExchanges)
 {
+    OnProgramTime();
     // A loaded machine can take longer than a short time-out to answer on
     // loopback: the short one only where every try is meant to time out.
     StartUdp(1000);
@@ -475,6 +485,7 @@ TEST_F(IpDriverTest, SynchronousExchanges)
 
 TEST_F(IpDriverTest, SyncTimeOutIsNoOpeningForAnotherClient)
 {
+    OnProgramTime();
     // Another client's request coming in just after the time-out of the
     // exchange's own request must not take its place: the exchange would
     // report that request's answer as its own.
@@ -494,6 +505,7 @@ TEST_F(IpDriverTest, SyncTimeOutIsNoOpeningForAnotherClient)
 
 TEST_F(IpDriverTest, BroadcastWriteCompletesAtItsTimeOut)
 {
+    OnProgramTime();
     StartUdp(200);
     const TRecTel r = AsyncExchange(false, 255, 0, Par(0x0203, 1, 0x4321));
     EXPECT_EQ(r.Status, 0);
@@ -551,6 +563,7 @@ TEST_F(IpDriverTest, UdpHostPerInverterBehindDot255)
 
 TEST_F(IpDriverTest, TcpExchangesByAddressAndByName)
 {
+    OnProgramTime();
     StartTcp();
     TRecTel r = AsyncExchange(true, 1, 0, Par(0x0203));
     EXPECT_EQ(r.Status, 0);
@@ -628,6 +641,8 @@ TEST_F(IpDriverTest, TcpConnectTimesOut)
 
 TEST_F(IpDriverTest, TcpServerClosesTheConnection)
 {
+    // The real clock: a hang-up is not counted as on its way, and the
+    // time-out must not come before the driver has seen it.
     StartTcp(300);
     EXPECT_EQ(AsyncExchange(true, 1, 0, Par(0x0203)).Status, 0);
     sim->dropConnections();

@@ -1,7 +1,6 @@
 // A late answer never ends another request, on each line that carries
-// DIN 66019 II frames: the serial driver (on the virtual clock) and the IP
-// driver over UDP and TCP (on the real clock: the virtual one does not see
-// datagrams on their way). Service -1 carries no request number: a write
+// DIN 66019 II frames: the serial driver and the IP driver over UDP and
+// TCP, each with the simulator on one virtual clock. Service -1 carries no request number: a write
 // is not ended by the data frame of another parameter, and after a request
 // that ended without its own answer the line settles before the next
 // request of any service, so a late acknowledge, data frame or refusal
@@ -19,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -44,7 +42,6 @@ protected:
     {
         QString error;
         if (GetParam() == TLine::Serial) {
-            time.emplace();
             pty = std::make_unique<qelsim::SimDinPtyServer>();
             sim = pty.get();
             ASSERT_TRUE(pty->start({}, &error)) << error.toStdString();
@@ -70,8 +67,8 @@ protected:
             }
             ip->SetIpPort(net->port());
             drv = std::move(ip);
-            // Real time: the late answer comes well after the time-out and
-            // well within the next one.
+            // The late answer comes well after the time-out and well within
+            // the next one.
             timeOut = 200;
             late = 300;
         }
@@ -114,7 +111,7 @@ protected:
         return f;
     }
 
-    std::optional<qeltest::SimVirtualTime> time; // before the simulators
+    qeltest::SimVirtualTime time; // before the simulators
     std::unique_ptr<qelsim::SimDinPtyServer> pty;
     std::unique_ptr<qelsim::SimDinNetServer> net;
     qelsim::SimServerBase* sim = nullptr;
@@ -220,8 +217,6 @@ TEST_P(LateAnswerTest, ServicePlainWritesTakeOnlyTheirOwnAnswer)
             sim->faults().clear();
             EXPECT_EQ(Exchange(sync, true, 0x0106, 0).Status, 0);
         }
-        if (!time)
-            break; // real time: the asynchronous road is enough
     }
 }
 
@@ -255,7 +250,7 @@ TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
     if (GetParam() == TLine::Serial)
         rates = {{B_9600, 9600}, {B_115200, 115200}};
     else
-        drv->SetTimeOut(TIp::MinTimeOut); // real time: short, and still far above a loopback's answer
+        drv->SetTimeOut(TIp::MinTimeOut);
     const int t = drv->GetTimeOut();
     const int exchanges = GetParam() == TLine::Serial ? 300 : 100;
     std::mt19937 rng(69);

@@ -99,6 +99,7 @@ private:
     std::unique_ptr<Drv> FDrv;
 };
 
+// The IP driver over UDP, with the simulator on one virtual clock.
 class TIpRig : public TSyncRig {
 public:
     TIpRig()
@@ -116,6 +117,7 @@ public:
     qelsim::SimFaultQueue* Faults() override { return &FSim.faults(); }
 
 private:
+    qeltest::SimVirtualTime FTime;
     qelsim::SimDinNetServer FSim;
     TIp FDrv;
 };

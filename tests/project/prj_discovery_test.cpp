@@ -482,7 +482,6 @@ TEST_F(DiscoveryTest, SearchWithZelkTriesTheFirstFreeAddressOnce)
 
 TEST_F(DiscoveryTest, SearchOverUdp)
 {
-    time.reset(); // real time: the virtual clock does not see datagrams on their way
     SimDinNetServer net;
     QString error;
     ASSERT_TRUE(net.startUdp(0, {QStringLiteral("127.0.0.2")}, &error)) << error.toStdString();
