@@ -19,6 +19,7 @@
 #include "comm/ip.h"
 #include "sim/sim_din_net_server.h"
 #include "sim/sim_din_pty_server.h"
+#include "sim/sim_noisy_mix.h"
 
 #include <QCoreApplication>
 
@@ -144,30 +145,17 @@ TNoisy Noisy(TLine& l, double seconds)
 {
     TNoisy out;
     std::mt19937 rng(69);
-    const auto chance = [&](int percent) { return int(rng() % 100) < percent; };
     auto inv = l.sim->inverter(kLive);
     const auto start = bench::Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (bench::Clock::now() < end) {
-        const uint16_t par = uint16_t(0x0101 + rng() % 2);
-        const bool read = chance(50);
-        const int service = chance(50) ? QelService::Plain : QelService::ParaSet;
-        const int32_t value = int32_t(1 + rng() % 30000);
-        qelsim::SimFault f;
-        if (!chance(40)) {
-            const int late = kTimeOut * int(110 + rng() % 181) / 100;
-            switch (rng() % 7) {
-            case 0: f.garbage = QByteArray("\x7f?#\xff", 4); break;
-            case 1: f.stale = true; break;
-            case 2: f.refuse = 4; break;
-            case 3: f.badCheck = true; break;
-            case 4: f.delayMs = late; break;
-            case 5: f.delayMs = late; f.refuse = 4; break;
-            default: f.leading = QByteArray("\x7f\x15", 2); f.delayMs = kTimeOut / 2; break;
-            }
-        }
+        const qelsim::SimNoisyExchange e = qelsim::nextNoisyExchange(rng, kTimeOut);
+        const uint16_t par = e.parAdr;
+        const bool read = e.read;
+        const int service = e.plain ? QelService::Plain : QelService::ParaSet;
+        const int32_t value = e.value;
         l.sim->faults().clear();
-        l.sim->faults().push(f);
+        l.sim->faults().push(e.fault);
         const TRecTel r = Exchange(l, read, kLive, service, Par(par, service, value));
         ++out.exchanges;
         if (r.Status != 0)

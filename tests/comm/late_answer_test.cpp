@@ -11,6 +11,7 @@
 #include "sim/sim_din_frames.h"
 #include "sim/sim_din_net_server.h"
 #include "sim/sim_din_pty_server.h"
+#include "sim/sim_noisy_mix.h"
 #include "tests/comm/driver_fixture.h"
 #include "tests/support/sim_virtual_time.h"
 #include "tests/support/wait_until.h"
@@ -238,10 +239,7 @@ TEST_P(LateAnswerTest, CloseEndsARequestHeldWhileTheLineSettles)
     EXPECT_EQ(answers.size(), 2u);
 }
 
-// A noisy line: four requests in ten clean, the others behind garbage or a
-// stale copy, refused, with a broken block check, answered (or refused)
-// 1.1 to 2.9 time-outs late, or ended early by noise ahead of a late
-// answer. Whatever ends with 0 is what the inverter holds: no read
+// A noisy line (sim/sim_noisy_mix.h). Whatever ends with 0 is what the inverter holds: no read
 // hands over another request's value, no write is reported done that the
 // inverter did not carry out. The serial line at 9600 and 115200 bit/s.
 TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
@@ -254,7 +252,6 @@ TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
     const int t = drv->GetTimeOut();
     const int exchanges = GetParam() == TLine::Serial ? 300 : 100;
     std::mt19937 rng(69);
-    const auto chance = [&](int percent) { return int(rng() % 100) < percent; };
     for (const auto& [rate, bps] : rates) {
         SCOPED_TRACE(testing::Message() << "bit rate " << bps);
         if (bps) {
@@ -267,25 +264,13 @@ TEST_P(LateAnswerTest, NoisyMixGivesNoWrongValue)
         int wrong = 0;
         int done = 0;
         for (int i = 0; i < exchanges; ++i) {
-            const uint16_t par = uint16_t(0x0101 + rng() % 2);
-            const bool read = chance(50);
-            const int service = chance(50) ? QelService::Plain : QelService::ParaSet;
-            const int32_t value = int32_t(1 + rng() % 30000);
-            qelsim::SimFault f;
-            if (!chance(40)) {
-                const int late = int(t * (110 + rng() % 181) / 100); // 1.1 to 2.9 time-outs
-                switch (rng() % 7) {
-                case 0: f.garbage = QByteArray("\x7f?#\xff", 4); break;
-                case 1: f.stale = true; break;
-                case 2: f.refuse = 4; break;
-                case 3: f.badCheck = true; break;
-                case 4: f.delayMs = late; break;
-                case 5: f.delayMs = late; f.refuse = 4; break;
-                default: f.leading = QByteArray("\x7f\x15", 2); f.delayMs = t / 2; break; // noise ends it early
-                }
-            }
+            const qelsim::SimNoisyExchange e = qelsim::nextNoisyExchange(rng, t);
+            const uint16_t par = e.parAdr;
+            const bool read = e.read;
+            const int service = e.plain ? QelService::Plain : QelService::ParaSet;
+            const int32_t value = e.value;
             sim->faults().clear();
-            sim->faults().push(f);
+            sim->faults().push(e.fault);
             TTelData d = Par(par, 0, value);
             if (service == QelService::Plain)
                 d.ParSet = uint16_t(value);
