@@ -141,7 +141,14 @@ int tZelk::Request(bool IsRead, int Addr, int Service, const TTelData& Data)
 {
     if (!FOpen)
         return QelResult::DriverClosed;
-    const int id = FNextReqId;
+    // A number whose request timed out is passed over until its late
+    // answer can no longer come: a request given that number would take it.
+    const qel::TSteady::time_point now = qel::Now();
+    int id = FNextReqId;
+    for (int n = 1; n < MaxReqId && FQuietUntil[static_cast<size_t>(id)] > now; ++n)
+        id = id % MaxReqId + 1;
+    if (FQuietUntil[static_cast<size_t>(id)] > now)
+        return QelResult::DriverBusy;
     const uint8_t byte0 = static_cast<uint8_t>(FMaster ? id << 4 : id);
     uint8_t tel[TelBufferSize];
     const int n = BuildTel(IsRead ? TelKind::ReadReq : TelKind::WriteReq, Service, byte0, Data, 0,
@@ -451,6 +458,7 @@ void tZelk::OnTimeOut(int ReqId)
     rec.IsReq = 0;
     rec.Status = QelResult::NoAnswer;
     FPendingList.erase(it);
+    FQuietUntil[static_cast<size_t>(ReqId)] = qel::Now() + std::chrono::milliseconds(LateAnswerTimeOuts * FTimeOut);
     try {
         Deliver(rec);
     } catch (const std::exception& ex) {

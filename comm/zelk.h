@@ -52,6 +52,9 @@ public:
     // The answer time-out a request may be given, in ms.
     static constexpr int MinTimeOut = 10;
     static constexpr int MaxTimeOut = 10000;
+    // A request number whose request timed out is given to no request for
+    // this many time-outs after: an answer later than that is not expected.
+    static constexpr int LateAnswerTimeOuts = 2;
 
     explicit tZelk(QObject* Owner = nullptr);
     ~tZelk() override;
@@ -72,7 +75,9 @@ public:
 
     // Request number 1..15, or -100 closed, -104 no layout for the service,
     // -101 the next number is still outstanding (or the send queue is
-    // full), -2 / -4 the port did not take the telegram.
+    // full, or every number timed out within LateAnswerTimeOuts), -2 / -4
+    // the port did not take the telegram. Numbers that timed out within
+    // LateAnswerTimeOuts are passed over.
     int ReadParaReq(int Addr, int Service, const TTelData& Data) override;
     int WriteParaReq(int Addr, int Service, const TTelData& Data) override;
 
@@ -84,7 +89,8 @@ public:
     // Role on the line; taken only while closed.
     bool GetMaster() const { return FMaster; }
     void SetMaster(bool value);
-    // Number of the next request, 1..15; other values are ignored.
+    // Number of the next request, 1..15 (passed over while it is quiet
+    // after a time-out); other values are ignored.
     int GetNextReqId() const { return FNextReqId; }
     void SetNextReqId(int value);
     // Requests waiting for their answer or time-out.
@@ -148,6 +154,8 @@ private:
     tOnReq FOnReqAvail;
     std::vector<TReqListItem> FPendingList;
     std::array<qel::TTimer*, MaxReqId + 1> FReqTimers{}; // children of the driver
+    // Per request number: not given out before this (after a time-out).
+    std::array<qel::TSteady::time_point, MaxReqId + 1> FQuietUntil{};
 
     // Synchronous exchange.
     int FSyncWaitId = 0;

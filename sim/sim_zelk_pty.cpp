@@ -30,8 +30,11 @@ void answerTelegram(const zelk::Telegram& tel, SimFaultShaper& shaper, const std
         zelk::buildAnswer(tel.service, tel.isWrite, tel.number, tel.highNibble, reply.status, reply.data);
     if (out.isEmpty())
         return;
-    const QByteArray foreign =
-        zelk::buildAnswer(tel.service, tel.isWrite, tel.number % 15 + 1, tel.highNibble, reply.status, reply.data);
+    // A stale copy or a foreign number names the request before this one,
+    // which has ended: the number after it may be the very next request,
+    // already on the line when this answer is late.
+    const QByteArray foreign = zelk::buildAnswer(tel.service, tel.isWrite, (tel.number + 13) % 15 + 1,
+                                                 tel.highNibble, reply.status, reply.data);
     shaper.answer(out, foreign, true);
 }
 } // namespace

@@ -277,10 +277,52 @@ TEST_F(ZelkDriverTest, OutstandingNumberIsNotReused)
     EXPECT_EQ(drv->GetNextReqId(), 1);
     ASSERT_TRUE(WaitAnswers(1));
     EXPECT_EQ(answers[0].Status, QelResult::NoAnswer);
-    EXPECT_EQ(drv->ReadParaReq(1, 0, Par(0x0202)), 1);
+    // Timed out, the number rests (see below): the next free one is taken.
+    EXPECT_EQ(drv->ReadParaReq(1, 0, Par(0x0202)), 2);
     ASSERT_TRUE(WaitAnswers(2));
     EXPECT_EQ(answers[1].Status, 0);
     EXPECT_EQ(answers[1].Data.Value, 0x1202);
+}
+
+// A request that timed out may still be answered late. Its number goes to
+// no other request until two time-outs have passed, even when the numbers
+// come round again sooner, so the late answer finds no request to take it.
+TEST_F(ZelkDriverTest, TimedOutNumberRestsUntilItsLateAnswerIsPast)
+{
+    StartSim();
+    OpenDriver(100);
+    sim.faults().push(Fault("silence"));
+    ASSERT_EQ(drv->ReadParaReq(1, 0, Par(0x0201)), 1);
+    ASSERT_TRUE(WaitAnswers(1));
+    ASSERT_EQ(answers[0].Status, QelResult::NoAnswer);
+    // Quick exchanges bring the numbers round to 1 within one time-out.
+    for (int id = 2; id <= 15; ++id)
+        ASSERT_EQ(drvtest::AsyncExchange(*drv, answers, true, 1, 0, Par(0x0202)).Status, 0) << id;
+    EXPECT_EQ(drv->GetNextReqId(), 1);
+
+    sim.faults().push(Fault("silence"));
+    const int id = drv->ReadParaReq(1, 0, Par(0x0203));
+    EXPECT_EQ(id, 2);
+    SimData late;
+    late.setI32(4, 4711);
+    SimData own;
+    own.setI32(4, 0x1203);
+    const size_t before = answers.size();
+    sim.sendRaw(qelsim::zelk::buildAnswer(0, false, 1, true, 0, late)
+                + qelsim::zelk::buildAnswer(0, false, id, true, 0, own));
+    ASSERT_TRUE(WaitAnswers(before + 1));
+    EXPECT_EQ(answers[before].ReqId, id);
+    EXPECT_EQ(answers[before].Status, 0);
+    EXPECT_EQ(answers[before].Data.Value, 0x1203);
+    qeltest::runEventLoopFor(50);
+    EXPECT_EQ(answers.size(), before + 1);
+
+    // Two time-outs after the time-out, the number is given again.
+    qeltest::runEventLoopFor(200);
+    drv->SetNextReqId(1);
+    EXPECT_EQ(drv->ReadParaReq(1, 0, Par(0x0204)), 1);
+    ASSERT_TRUE(WaitAnswers(before + 2));
+    EXPECT_EQ(answers.back().Data.Value, 0x1204);
 }
 
 // No answer, an answer with a wrong check byte, a corrupt length byte, a
@@ -303,26 +345,28 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
     v.setI32(4, 1);
     const QByteArray whole = qelsim::zelk::buildAnswer(0, false, 1, true, 0, v);
     const Case cases[] = {
+        {"false header ahead of the answer", nullptr, QByteArray("\x41\x81", 2) + whole, 0}, // number 1
         {"silence", "silence", {}},
         {"wrong check byte", "badcheck", {}},
         {"corrupt length byte", nullptr, corrupt},
         {"telegram cut short", nullptr, whole.left(5)},
         {"service without telegram", nullptr, QByteArray("\x10\x8E\x00\x00", 4)},
-        {"false header ahead of the answer", nullptr, QByteArray("\x41\x81", 2) + whole, 0},
     };
+    // Each case on numbers of its own: one that timed out rests a while.
+    int number = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answers.clear();
-        drv->SetNextReqId(1);
+        drv->SetNextReqId(number);
         sim.faults().push(Fault(c.fault ? c.fault : "silence"));
         const int before = sim.requestCount();
-        ASSERT_EQ(drv->ReadParaReq(7, 0, Par(0x0201)), 1);
+        ASSERT_EQ(drv->ReadParaReq(7, 0, Par(0x0201)), number);
         if (!c.raw.isEmpty()) {
             ASSERT_TRUE(qeltest::waitUntil([&] { return sim.requestCount() > before; }));
             sim.sendRaw(c.raw);
         }
         ASSERT_TRUE(WaitAnswers(1));
-        EXPECT_EQ(answers[0].ReqId, 1);
+        EXPECT_EQ(answers[0].ReqId, number);
         EXPECT_EQ(answers[0].InvAdr, 7);
         EXPECT_EQ(answers[0].Service, 0);
         EXPECT_EQ(answers[0].IsRead, 1);
@@ -333,10 +377,11 @@ TEST_F(ZelkDriverTest, TimeOutsAndBrokenAnswers)
 
         // The line is usable afterwards.
         answers.clear();
-        ASSERT_EQ(drv->ReadParaReq(7, 0, Par(0x0203)), 2);
+        ASSERT_EQ(drv->ReadParaReq(7, 0, Par(0x0203)), number + 1);
         ASSERT_TRUE(WaitAnswers(1));
         EXPECT_EQ(answers[0].Status, 0);
         EXPECT_EQ(answers[0].Data.Value, 0x1203);
+        number += 2;
     }
 
     // Closing leaves outstanding requests to their time-out.

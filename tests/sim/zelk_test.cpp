@@ -125,8 +125,8 @@ TEST(ZelkPty, AnswersTheMasterWithFaults)
         QByteArray expected;
     } cases[] = {
         {"busy", answer(3, 6, 0)},
-        {"stale", answer(4, 0, 0x01020304) + right},
-        {"foreignid", answer(4, 0, 0x01020304)},
+        {"stale", answer(2, 0, 0x01020304) + right}, // the number of the request before
+        {"foreignid", answer(2, 0, 0x01020304)},
         {"badcheck", bad},
         {"echo", read + right},
     };
