@@ -1,11 +1,11 @@
-// The Zelk line under a noisy mix, on the virtual clock: most exchanges
-// meet garbage, stale copies, refusals, bad check bytes or answers that
-// come 1.1 to 2.9 time-outs late. Whatever ends with 0 must agree with what
+// The Zelk line under the noisy mix of the DIN lines' soak
+// (sim/sim_noisy_mix.h), on the virtual clock. Whatever ends with 0 must agree with what
 // the simulated inverter holds: no wrong value read, no refused write
 // reported done.
 
 #include "tests/support/sim_virtual_time.h"
 #include "comm/zelk.h"
+#include "sim/sim_noisy_mix.h"
 #include "sim/sim_zelk_pty.h"
 #include "tests/comm/driver_fixture.h"
 
@@ -56,30 +56,17 @@ TEST_F(ZelkNoisyMixTest, NoWrongValueAndNoRefusedWriteReportedDone)
     inv->setValue(0x0101, 1);
     inv->setValue(0x0102, 2);
     std::mt19937 rng(69);
-    const auto chance = [&](int percent) { return int(rng() % 100) < percent; };
     int wrongRead = 0;
     int refusedDone = 0;
     int done = 0;
     for (int i = 0; i < exchanges; ++i) {
-        const uint16_t par = uint16_t(0x0101 + rng() % 2);
-        const bool read = chance(50);
-        const int service = chance(50) ? QelService::Plain : 0;
-        const int32_t value = int32_t(1 + rng() % 30000);
-        qelsim::SimFault f;
-        if (!chance(40)) {
-            const int late = int(t * (110 + rng() % 181) / 100); // 1.1 to 2.9 time-outs
-            switch (rng() % 7) {
-            case 0: f.garbage = QByteArray("\x7f?#\xff", 4); break;
-            case 1: f.stale = true; break;
-            case 2: f.refuse = 4; break;
-            case 3: f.badCheck = true; break;
-            case 4: f.delayMs = late; break;
-            case 5: f.delayMs = late; f.refuse = 4; break;
-            default: f.leading = QByteArray("\x7f\x15", 2); f.delayMs = t / 2; break;
-            }
-        }
+        const qelsim::SimNoisyExchange e = qelsim::nextNoisyExchange(rng, t);
+        const uint16_t par = e.parAdr;
+        const bool read = e.read;
+        const int service = e.plain ? QelService::Plain : QelService::ParaSet;
+        const int32_t value = e.value;
         sim.faults().clear();
-        sim.faults().push(f);
+        sim.faults().push(e.fault);
         TTelData d = drvtest::Par(par, 0, value);
         if (service == QelService::Plain)
             d.ParSet = uint16_t(value);
